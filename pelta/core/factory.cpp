@@ -3,7 +3,9 @@
 #include <mutex>
 #include <vector>
 
+#include "pelta/controls/register.h"
 #include "pelta/core/menu_item.h"
+#include "pelta/keyboard/register.h"
 
 namespace Pelta {
 
@@ -63,6 +65,8 @@ void RegisterCoreClasses() {
                                                  int visible, int enabled) -> std::unique_ptr<MControl> {
             return std::make_unique<MenuItem>(parent, id, rect, title, visible, enabled);
         });
+        RegisterStandardControls();
+        RegisterKeyboardControls();
     });
 }
 

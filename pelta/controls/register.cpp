@@ -1,0 +1,9 @@
+#include "pelta/controls/register.h"
+
+#include "pelta/core/factory.h"
+
+namespace Pelta {
+
+void RegisterStandardControls() {}
+
+} // namespace Pelta
