@@ -1,0 +1,140 @@
+#include "skin/keyboard_picture.h"
+
+#include <algorithm>
+
+#include "app/core/text_encoding.h"
+#include "app/device/device_info.h"
+#include "pelta/core/surface.h"
+#include "skin/draw.h"
+
+namespace vantrel::skin {
+namespace {
+
+// DeviceInfo reports to a view; the generator needs only the layout it keeps.
+class NoView : public DeviceInfoView {
+public:
+    void AddDevice(const std::u16string&, int) override {}
+    void SetVersionLabel(const std::u16string&) override {}
+    void SetCopyrightLabel(const std::u16string&) override {}
+    void SetTabItemVisible(int, bool) override {}
+    void SetFirmwareButtonVisible(bool) override {}
+    void SetSliderMaxima(int, int) override {}
+    void ClearKeys(int) override {}
+    void SetKeyboard(int, const Rect&, const std::u16string&, int, int) override {}
+    void AddKey(int, const KeyLayoutItem&) override {}
+};
+
+std::string KeyName(const KeyLayoutItem& key) {
+    char code[16];
+    std::snprintf(code, sizeof code, "0x%02X", key.code);
+    return "key \"" + WideToUtf8(key.name) + "\" (" + code + ")";
+}
+
+bool Overlap(const Rect& a, const Rect& b) {
+    return std::max(a.left, b.left) < std::min(a.right, b.right) && std::max(a.top, b.top) < std::min(a.bottom, b.bottom);
+}
+
+void DrawCap(cairo_t* cr, const Rect& r) {
+    using namespace colour;
+    const double inset = shape::kKeyInset;
+    const Box cap{r.left + inset, r.top + inset, r.right - r.left - 2 * inset, r.bottom - r.top - 2 * inset};
+    if (cap.w <= 0 || cap.h <= 0) return;
+    const double radius = std::min(shape::kRadiusSmall, std::min(cap.w, cap.h) / 4);
+    // The cap's skirt shows below its top face.
+    FillRound(cr, cap, radius, kKeycapEdge);
+    const Box face{cap.x + 1, cap.y, cap.w - 2, cap.h - std::min(4.0, cap.h / 6)};
+    FillRoundGradient(cr, face, radius, kKeycapTop, kKeycapBottom);
+    StrokeRoundInside(cr, face, radius, Rgb{0x404A57}, shape::kLineWidth);
+}
+
+} // namespace
+
+void DrawKeyboard(cairo_t* cr, const KeyLayout& layout, const std::string& source, std::vector<std::string>* warnings) {
+    using namespace colour;
+    std::vector<const KeyLayoutItem*> drawn;
+    Rect bounds{layout.width, layout.height, 0, 0};
+    for (const KeyLayoutItem& key : layout.keys) {
+        const Rect& r = key.rect;
+        if (r.right <= r.left || r.bottom <= r.top) {
+            warnings->push_back(source + ": " + KeyName(key) + " has zero size; left out");
+            continue;
+        }
+        if (r.left < 0 || r.top < 0 || r.right > layout.width || r.bottom > layout.height)
+            warnings->push_back(source + ": " + KeyName(key) + " lies outside the " + std::to_string(layout.width) +
+                                " x " + std::to_string(layout.height) + " picture");
+        for (const KeyLayoutItem* other : drawn)
+            if (Overlap(r, other->rect)) {
+                warnings->push_back(source + ": " + KeyName(key) + " overlaps " + KeyName(*other));
+                break;
+            }
+        drawn.push_back(&key);
+        bounds = {std::min(bounds.left, r.left), std::min(bounds.top, r.top), std::max(bounds.right, r.right),
+                  std::max(bounds.bottom, r.bottom)};
+    }
+    // The case hugs the keys with a margin, inside the picture; without keys it fills the picture.
+    const int m = shape::kCaseMargin;
+    Box body{0, 0, double(layout.width), double(layout.height)};
+    if (!drawn.empty())
+        body = Box{double(std::max(0, bounds.left - m)), double(std::max(0, bounds.top - m)), 0, 0};
+    if (!drawn.empty()) {
+        body.w = std::min(layout.width, bounds.right + m) - body.x;
+        body.h = std::min(layout.height, bounds.bottom + m) - body.y;
+    }
+    FillRoundGradient(cr, body, shape::kRadiusPanel, kCaseTop, kCaseBottom);
+    StrokeRoundInside(cr, body, shape::kRadiusPanel, kLine, shape::kLineWidth);
+    StrokeRoundInside(cr, body.Inset(1), shape::kRadiusPanel - 1, Rgb{0xFFFFFF}, shape::kLineWidth, 0.04);
+    for (const KeyLayoutItem* key : drawn) DrawCap(cr, key->rect);
+}
+
+bool WriteKeyboardPictures(const std::filesystem::path& data, const std::filesystem::path& skin, bool twice,
+                           std::vector<KeyboardPicture>* written, std::vector<std::string>* warnings,
+                           std::string* error) {
+    const std::filesystem::path config = data / "config.xml";
+    if (!std::filesystem::is_regular_file(config)) {
+        *error = "cannot read " + config.string();
+        return false;
+    }
+    NoView view;
+    DeviceInfo info(data, data, view, nullptr, nullptr);
+    info.LoadConfiguration();
+    for (const ModelRecord& model : info.Models()) {
+        const std::string source = (data / "layouts" / (WideToUtf8(model.deviceInfo) + ".xml")).string();
+        info.LoadModel(model.deviceType);
+        const KeyLayout& layout = info.Layout();
+        const std::string image = WideToUtf8(layout.image);
+        if (!layout.present || image.empty() || layout.width <= 0 || layout.height <= 0) {
+            warnings->push_back(source + ": no keyboard picture drawn for \"" + WideToUtf8(model.name) +
+                                "\" (the layout gives no picture name or size)");
+            continue;
+        }
+        if (image.find("..") != std::string::npos || image.front() == '/' || image.find('\\') != std::string::npos) {
+            warnings->push_back(source + ": picture name \"" + image + "\" must be a plain file name");
+            continue;
+        }
+        const std::filesystem::path file = skin / "keyboard" / image;
+        std::filesystem::create_directories(file.parent_path());
+        for (int scale = 1; scale <= (twice ? 2 : 1); ++scale) {
+            Pelta::SurfacePtr surface = Pelta::CreateArgbSurface(layout.width * scale, layout.height * scale);
+            if (!surface) {
+                *error = "cannot make a " + std::to_string(layout.width) + " x " + std::to_string(layout.height) +
+                         " picture for " + source;
+                return false;
+            }
+            Pelta::ContextPtr cr(cairo_create(surface.get()));
+            cairo_scale(cr.get(), scale, scale);
+            std::vector<std::string> drawWarnings;
+            DrawKeyboard(cr.get(), layout, source, &drawWarnings);
+            if (scale == 1) warnings->insert(warnings->end(), drawWarnings.begin(), drawWarnings.end());
+            std::filesystem::path out = file;
+            if (scale == 2) out.replace_filename(file.stem().string() + "@2x" + file.extension().string());
+            if (cairo_surface_write_to_png(surface.get(), out.c_str()) != CAIRO_STATUS_SUCCESS) {
+                *error = "cannot write " + out.string();
+                return false;
+            }
+            if (scale == 1) written->push_back({out, source});
+        }
+    }
+    return true;
+}
+
+} // namespace vantrel::skin
