@@ -182,23 +182,27 @@ void Toggle(const Frame& f) {
     Icon(f, Centred(f.box, 18, 18), s == State::Disabled ? kTextDisabled : s == State::Pressed ? kAccentBright : kText);
 }
 
+// The colour button scales the whole strip into its swatch and draws its states as outlines of its
+// own, so the strip is one spectrum across all frames: each frame is a quarter of it.
 void Colourful(const Frame& f) {
-    const State s = StateOf(f.index);
-    const Box b = f.box.Inset(1);
-    cairo_pattern_t* p = cairo_pattern_create_linear(b.x, b.y, b.x + b.w, b.y + b.h);
-    const Rgb stops[] = {{0xE8505B}, {0xF2B33D}, {0x5CC96B}, {0x38B2C1}, {0x5B6FE0}, {0xB356D6}};
+    const double stripWidth = f.entry.frames * f.box.w, left = -f.index * f.box.w;
+    cairo_pattern_t* hues = cairo_pattern_create_linear(left, 0, left + stripWidth, 0);
+    const Rgb stops[] = {{0xE8505B}, {0xF2B33D}, {0xE9E15A}, {0x5CC96B}, {0x38B2C1}, {0x5B6FE0}, {0xB356D6}};
     for (size_t i = 0; i < std::size(stops); ++i)
-        cairo_pattern_add_color_stop_rgb(p, i / 5.0, stops[i].R(), stops[i].G(), stops[i].B());
-    RoundRect(f.cr, b, shape::kRadiusSmall);
-    cairo_set_source(f.cr, p);
+        cairo_pattern_add_color_stop_rgb(hues, i / double(std::size(stops) - 1), stops[i].R(), stops[i].G(), stops[i].B());
+    cairo_rectangle(f.cr, 0, 0, f.box.w, f.box.h);
+    cairo_set_source(f.cr, hues);
     cairo_fill(f.cr);
-    cairo_pattern_destroy(p);
-    if (s == State::Hover) FillRound(f.cr, b, shape::kRadiusSmall, Rgb{0xFFFFFF}, 0.22);
-    if (s == State::Pressed) {
-        FillRound(f.cr, b, shape::kRadiusSmall, Rgb{0x000000}, 0.3);
-        StrokeRoundInside(f.cr, b, shape::kRadiusSmall, kText, shape::kFocusWidth);
-    }
-    if (s == State::Disabled) FillRound(f.cr, b, shape::kRadiusSmall, kDisabledFill, 0.7);
+    cairo_pattern_destroy(hues);
+    // Lighter at the top, deeper at the bottom, as a lit surface.
+    cairo_pattern_t* light = cairo_pattern_create_linear(0, 0, 0, f.box.h);
+    cairo_pattern_add_color_stop_rgba(light, 0, 1, 1, 1, 0.35);
+    cairo_pattern_add_color_stop_rgba(light, 0.5, 1, 1, 1, 0);
+    cairo_pattern_add_color_stop_rgba(light, 1, 0, 0, 0, 0.3);
+    cairo_rectangle(f.cr, 0, 0, f.box.w, f.box.h);
+    cairo_set_source(f.cr, light);
+    cairo_fill(f.cr);
+    cairo_pattern_destroy(light);
 }
 
 void IconButton(const Frame& f) {
