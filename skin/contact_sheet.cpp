@@ -48,7 +48,7 @@ double TextWidth(cairo_t* cr, const std::string& s, double size, bool bold) {
     return e.x_advance;
 }
 
-// Small pictures are shown from their 2x file when there is one, so that the sheet stays legible.
+// Small pictures are shown at twice the size, from their 2x file, so that their detail can be judged.
 Cell MakeCell(const std::filesystem::path& file, const std::string& title, const std::string& detail, int frames,
               int frameW, int frameH) {
     Cell c;
@@ -62,8 +62,7 @@ Cell MakeCell(const std::filesystem::path& file, const std::string& title, const
     twice.replace_filename(file.stem().string() + "@2x" + file.extension().string());
     if (!c.gif && frameW > 0 && frameW <= 40 && frameH <= 40 && std::filesystem::exists(twice)) {
         c.image = Pelta::Image::LoadFromFile(twice);
-        c.scale = 0.5;
-        c.detail += "  (shown from @2x)";
+        c.detail += "  (shown at 2x, from " + twice.filename().string() + ")";
     }
     if (!c.image) {
         c.image = Pelta::Image::LoadFromFile(file);

@@ -24,6 +24,9 @@ State StateOf(int frame) { return static_cast<State>(frame % 4); }
 // Eight-state strips: unchecked then checked, each in the four states.
 bool CheckedOf(int frame) { return frame >= 4; }
 
+// The icons are drawn on a 24-unit grid: at 24 pixels every stroke covers whole pixels.
+constexpr double kIconGrid = 24;
+
 Box Centred(Box b, double w, double h) { return {std::round(b.Cx() - w / 2), std::round(b.Cy() - h / 2), w, h}; }
 
 void Icon(const Frame& f, Box b, Rgb c, double alpha = 1) { f.icons.Paint(f.cr, f.entry.icon, b, c, alpha); }
@@ -137,7 +140,7 @@ void Combo(const Frame& f) {
     cairo_rectangle(f.cr, f.box.w - right, 8, 1, f.box.h - 16);
     SetColour(f.cr, s == State::Disabled ? kDisabledLine : kLine);
     cairo_fill(f.cr);
-    Icon(f, Centred({f.box.w - right + 1, 0, right - 1, f.box.h}, 16, 16), InkFor(s), InkAlpha(s));
+    Icon(f, Centred({f.box.w - right + 1, 0, right - 1, f.box.h}, kIconGrid, kIconGrid), InkFor(s), InkAlpha(s));
 }
 
 // Check box and radio mark: the box, its fill and outline by state, the check drawn when checked.
@@ -172,14 +175,14 @@ void Toggle(const Frame& f) {
     const State s = StateOf(f.index);
     if (!CheckedOf(f.index)) {
         DrawButtonBody(f.cr, f.box, shape::kRadius, s);
-        Icon(f, Centred(f.box, 18, 18), s == State::Normal ? kTextMuted : InkFor(s), InkAlpha(s));
+        Icon(f, Centred(f.box, kIconGrid, kIconGrid), s == State::Normal ? kTextMuted : InkFor(s), InkAlpha(s));
         return;
     }
     const Rgb fill = s == State::Hover ? Rgb{0x2A7E89} : s == State::Disabled ? kDisabledLine : kAccentDeep;
     FillRound(f.cr, f.box, shape::kRadius, fill);
     StrokeRoundInside(f.cr, f.box, shape::kRadius, s == State::Disabled ? kTextDisabled : kAccentBright,
                       s == State::Pressed ? 3 : shape::kFocusWidth);
-    Icon(f, Centred(f.box, 18, 18), s == State::Disabled ? kTextDisabled : s == State::Pressed ? kAccentBright : kText);
+    Icon(f, Centred(f.box, kIconGrid, kIconGrid), s == State::Disabled ? kTextDisabled : s == State::Pressed ? kAccentBright : kText);
 }
 
 // The colour button scales the whole strip into its swatch and draws its states as outlines of its
@@ -208,7 +211,7 @@ void Colourful(const Frame& f) {
 void IconButton(const Frame& f) {
     const State s = StateOf(f.index);
     DrawButtonBody(f.cr, f.box, shape::kRadius, s);
-    Icon(f, Centred(f.box, 18, 18), InkFor(s), InkAlpha(s));
+    Icon(f, Centred(f.box, kIconGrid, kIconGrid), InkFor(s), InkAlpha(s));
 }
 
 // Buttons that sit bare on the caption until the pointer reaches them.
@@ -232,13 +235,13 @@ void BareButton(const Frame& f, double iconSize, double radius) {
     Icon(f, Centred(f.box, iconSize, iconSize), ink);
 }
 
-void WindowButton(const Frame& f) { BareButton(f, 16, shape::kRadius); }
+void WindowButton(const Frame& f) { BareButton(f, kIconGrid, shape::kRadius); }
 void SmallButton(const Frame& f) { BareButton(f, 14, shape::kRadiusSmall); }
 
 // Tab icons: normal, hover, selected, pressed. Selected and pressed carry a bar under the icon.
 void Tab(const Frame& f) {
     const Rgb inks[] = {kTextMuted, kText, kAccentBright, kAccent};
-    const Box icon{3, 0, 26, 26};
+    const Box icon{std::round((f.box.w - kIconGrid) / 2), 1, kIconGrid, kIconGrid};
     Icon(f, icon, inks[f.index % 4]);
     if (f.index % 4 >= 2) {
         const double w = f.index % 4 == 2 ? 16 : 8;
@@ -246,7 +249,7 @@ void Tab(const Frame& f) {
     }
 }
 
-void PageIcon(const Frame& f) { Icon(f, f.box, kAccentBright); }
+void PageIcon(const Frame& f) { Icon(f, Centred(f.box, kIconGrid, kIconGrid), kAccentBright); }
 void StatusIcon(const Frame& f) { Icon(f, f.box, kText); }
 void FunctionIcon(const Frame& f) { Icon(f, f.box.Inset(1), kText); }
 
