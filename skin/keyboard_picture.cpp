@@ -3,26 +3,12 @@
 #include <algorithm>
 
 #include "app/core/text_encoding.h"
-#include "app/device/device_info.h"
+#include "app/device/xml_document.h"
 #include "pelta/core/surface.h"
 #include "skin/draw.h"
 
 namespace vantrel::skin {
 namespace {
-
-// DeviceInfo reports to a view; the generator needs only the layout it keeps.
-class NoView : public DeviceInfoView {
-public:
-    void AddDevice(const std::u16string&, int) override {}
-    void SetVersionLabel(const std::u16string&) override {}
-    void SetCopyrightLabel(const std::u16string&) override {}
-    void SetTabItemVisible(int, bool) override {}
-    void SetFirmwareButtonVisible(bool) override {}
-    void SetSliderMaxima(int, int) override {}
-    void ClearKeys(int) override {}
-    void SetKeyboard(int, const Rect&, const std::u16string&, int, int) override {}
-    void AddKey(int, const KeyLayoutItem&) override {}
-};
 
 std::string KeyName(const KeyLayoutItem& key) {
     char code[16];
@@ -86,24 +72,48 @@ void DrawKeyboard(cairo_t* cr, const KeyLayout& layout, const std::string& sourc
     for (const KeyLayoutItem* key : drawn) DrawCap(cr, key->rect);
 }
 
+bool ReadModelLayouts(const std::filesystem::path& data, std::vector<ModelLayout>* models, std::string* error) {
+    models->clear();
+    // The same files and elements the program reads when it loads a model.
+    XmlDocument config;
+    if (!config.LoadFile(data / "config.xml") || !config.FindElement(u"config")) {
+        *error = "cannot read " + (data / "config.xml").string();
+        return false;
+    }
+    config.EnterElement();
+    if (!config.FindElement(u"device.info")) return true;
+    config.EnterElement();
+    while (config.FindElement(u"keyboard")) {
+        ModelLayout model;
+        model.name = WideToUtf8(config.GetAttribute(u"name"));
+        const std::string info = WideToUtf8(config.GetAttribute(u"device_info"));
+        model.source = (data / "layouts" / (info + ".xml")).string();
+        XmlDocument description;
+        if (!info.empty() && description.LoadFile(model.source) && description.FindElement(u"device.info")) {
+            description.EnterElement();
+            model.layout = ReadLayout(description);
+        }
+        models->push_back(std::move(model));
+    }
+    return true;
+}
+
 bool WriteKeyboardPictures(const std::filesystem::path& data, const std::filesystem::path& skin, bool twice,
                            std::vector<KeyboardPicture>* written, std::vector<std::string>* warnings,
                            std::string* error) {
-    const std::filesystem::path config = data / "config.xml";
-    if (!std::filesystem::is_regular_file(config)) {
-        *error = "cannot read " + config.string();
-        return false;
-    }
-    NoView view;
-    DeviceInfo info(data, data, view, nullptr, nullptr);
-    info.LoadConfiguration();
-    for (const ModelRecord& model : info.Models()) {
-        const std::string source = (data / "layouts" / (WideToUtf8(model.deviceInfo) + ".xml")).string();
-        info.LoadModel(model.deviceType);
-        const KeyLayout& layout = info.Layout();
+    std::vector<ModelLayout> models;
+    if (!ReadModelLayouts(data, &models, error)) return false;
+    for (const ModelLayout& model : models) {
+        const std::string& source = model.source;
+        const KeyLayout& layout = model.layout;
         const std::string image = WideToUtf8(layout.image);
-        if (!layout.present || image.empty() || layout.width <= 0 || layout.height <= 0) {
-            warnings->push_back(source + ": no keyboard picture drawn for \"" + WideToUtf8(model.name) +
+        if (!layout.present) {
+            warnings->push_back(source + ": no keyboard picture drawn for \"" + model.name +
+                                "\" (the description cannot be read or has no Keyboard element)");
+            continue;
+        }
+        if (image.empty() || layout.width <= 0 || layout.height <= 0) {
+            warnings->push_back(source + ": no keyboard picture drawn for \"" + model.name +
                                 "\" (the layout gives no picture name or size)");
             continue;
         }

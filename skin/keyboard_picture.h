@@ -17,6 +17,17 @@ namespace vantrel::skin {
 // and reported. Each warning names `source` and the key.
 void DrawKeyboard(cairo_t* cr, const KeyLayout& layout, const std::string& source, std::vector<std::string>* warnings);
 
+// One model of the configuration file with the key layout its description file gives.
+struct ModelLayout {
+    std::string name;    // model name
+    std::string source;  // layouts/<device_info>.xml
+    KeyLayout layout;    // empty (not present) when the description cannot be read
+};
+
+// The models of <data>/config.xml in file order. False with a message when the configuration
+// cannot be read.
+bool ReadModelLayouts(const std::filesystem::path& data, std::vector<ModelLayout>* models, std::string* error);
+
 struct KeyboardPicture {
     std::filesystem::path file;  // written picture
     std::string source;          // layout file it was drawn from

@@ -106,13 +106,23 @@ TEST_F(SkinGeneratorTest, BadKeysAreReportedByFileAndKeyAndTheRestIsDrawn) {
     }
 }
 
-TEST_F(SkinGeneratorTest, ModelWithoutPictureSizeIsAWarningNotAnEmptyPicture) {
-    WriteModel(R"(<key code="0x04" name="A" rect="10#10#40#40"/>)", R"(width="0" height="120")");
-    ASSERT_TRUE(Generate()) << error_;
-    EXPECT_TRUE(written_.empty());
-    ASSERT_EQ(warnings_.size(), 1u);
-    EXPECT_NE(warnings_[0].find("Home-made X90"), std::string::npos) << warnings_[0];
-    EXPECT_FALSE(std::filesystem::exists(dir_.path() / "skin/keyboard/x90.png"));
+TEST_F(SkinGeneratorTest, ModelWithoutUsableLayoutIsAWarningNotAnEmptyPicture) {
+    const std::pair<const char*, const char*> cases[] = {
+        {R"(width="0" height="120")", "gives no picture name or size"},
+        {nullptr, "cannot be read or has no Keyboard element"}, // no description file at all
+    };
+    for (const auto& [size, message] : cases) {
+        SCOPED_TRACE(message);
+        WriteModel(R"(<key code="0x04" name="A" rect="10#10#40#40"/>)", size ? size : "");
+        if (!size) std::filesystem::remove(dir_.path() / "data/layouts/x90.xml");
+        ASSERT_TRUE(Generate()) << error_;
+        EXPECT_TRUE(written_.empty());
+        ASSERT_EQ(warnings_.size(), 1u);
+        EXPECT_NE(warnings_[0].find("x90.xml: no keyboard picture drawn for \"Home-made X90\""), std::string::npos)
+            << warnings_[0];
+        EXPECT_NE(warnings_[0].find(message), std::string::npos) << warnings_[0];
+        EXPECT_FALSE(std::filesystem::exists(dir_.path() / "skin/keyboard/x90.png"));
+    }
 }
 
 TEST_F(SkinGeneratorTest, MissingConfigurationFails) {

@@ -1,9 +1,9 @@
 // The skin as the build leaves it beside the program, read the way the controls read it: through
 // Pelta's image cache from skins/theme1.
 #include "app/core/text_encoding.h"
-#include "app/device/device_info.h"
 #include "pelta/core/image_cache.h"
 #include "pelta/core/manager.h"
+#include "skin/keyboard_picture.h"
 #include "skin/picture_table.h"
 
 #include <gtest/gtest.h>
@@ -73,24 +73,13 @@ TEST_F(SkinPicturesTest, EveryPictureOfTheTableLoadsWithItsFramesAndEveryFrameDi
 }
 
 TEST_F(SkinPicturesTest, EveryShippedModelHasAKeyboardPictureHoldingAllItsKeys) {
-    struct NoView : DeviceInfoView {
-        void AddDevice(const std::u16string&, int) override {}
-        void SetVersionLabel(const std::u16string&) override {}
-        void SetCopyrightLabel(const std::u16string&) override {}
-        void SetTabItemVisible(int, bool) override {}
-        void SetFirmwareButtonVisible(bool) override {}
-        void SetSliderMaxima(int, int) override {}
-        void ClearKeys(int) override {}
-        void SetKeyboard(int, const Rect&, const std::u16string&, int, int) override {}
-        void AddKey(int, const KeyLayoutItem&) override {}
-    } view;
-    DeviceInfo info(kProgramDir, kProgramDir, view, nullptr, nullptr);
-    info.LoadConfiguration();
-    ASSERT_FALSE(info.Models().empty());
-    for (const ModelRecord& model : info.Models()) {
-        SCOPED_TRACE(WideToUtf8(model.name));
-        info.LoadModel(model.deviceType);
-        const KeyLayout& layout = info.Layout();
+    std::vector<ModelLayout> models;
+    std::string error;
+    ASSERT_TRUE(ReadModelLayouts(kProgramDir, &models, &error)) << error;
+    ASSERT_FALSE(models.empty());
+    for (const ModelLayout& model : models) {
+        SCOPED_TRACE(model.name);
+        const KeyLayout& layout = model.layout;
         ASSERT_TRUE(layout.present);
         ASSERT_FALSE(layout.keys.empty());
         // The name the keyboard view asks for.
