@@ -68,7 +68,10 @@ Cell MakeCell(const std::filesystem::path& file, const std::string& title, const
         c.image = Pelta::Image::LoadFromFile(file);
         c.scale = 1;
     }
-    if (c.image && c.gif) c.frames = c.image->FrameCount();
+    if (c.image && c.gif) {
+        c.frames = c.image->FrameCount();
+        c.detail = "animation of " + std::to_string(c.frames) + " frames, " + c.detail;
+    }
     if (c.image && !c.gif) {
         c.frameW = c.image->Width() / std::max(1, frames);
         c.frameH = c.image->Height();
@@ -83,9 +86,11 @@ bool WriteContactSheet(const std::vector<PictureEntry>& table, const std::filesy
     const int usableHalf = (kSheetWidth - 2 * kMargin - kGap) / 2;
     std::vector<Cell> cells;
     for (const PictureEntry& e : table) {
-        const std::string frames = e.frames == 1 ? "1 frame" : std::to_string(e.frames) + " frames";
+        const bool gif = std::filesystem::path(e.name).extension() == ".gif";
+        // An animation's frame count is read from the file.
+        const std::string frames = gif ? "" : e.frames == 1 ? "1 frame, " : std::to_string(e.frames) + " frames, ";
         cells.push_back(MakeCell(skin / e.name, e.name,
-                                 frames + ", " + std::to_string(e.width) + " x " + std::to_string(e.height) + " - " + e.shows,
+                                 frames + std::to_string(e.width) + " x " + std::to_string(e.height) + " - " + e.shows,
                                  e.frames, e.width, e.height));
         cells.back().maxWidth = usableHalf;
     }
@@ -105,20 +110,17 @@ bool WriteContactSheet(const std::vector<PictureEntry>& table, const std::filesy
     int x = kMargin, y = kMargin + 56, rowHeight = 0;
     for (Cell& c : cells) {
         const int shown = c.gif ? std::min(c.frames, 12) : c.frames;
-        double strip = shown * c.frameW * c.scale + (shown - 1) * kFrameGap;
-        // Backgrounds are shown at half width or less; keyboards as wide as the sheet allows.
+        const double gaps = (shown - 1) * kFrameGap;
+        double strip = shown * c.frameW * c.scale + gaps;
+        // Backgrounds and animations are shown at half the sheet's width or less; keyboards as
+        // wide as the sheet allows. The gaps between frames keep their size.
         const int widest = c.maxWidth > 0 ? c.maxWidth : usable;
-        if (strip > widest) {
-            c.scale *= widest / strip;
+        if (strip > widest && c.frameW > 0) {
+            c.scale = (widest - gaps) / (shown * c.frameW);
             strip = widest;
             char percent[32];
             std::snprintf(percent, sizeof percent, "  (shown at %d%%)", static_cast<int>(std::lround(c.scale * 100)));
             c.detail += percent;
-        }
-        if (c.gif && strip > usable / 2.0) {
-            const double fit = (usable / 2.0 - (shown - 1) * kFrameGap) / (shown * c.frameW);
-            c.scale = std::min(c.scale, fit);
-            strip = shown * c.frameW * c.scale + (shown - 1) * kFrameGap;
         }
         const int textW = static_cast<int>(std::max(TextWidth(measure.get(), c.title, 13, true),
                                                     TextWidth(measure.get(), c.detail, 11, false)));

@@ -423,7 +423,7 @@ void TipArrowLeft(const Frame& f) { TipArrow(f, 0.5, f.box.h / 2, f.box.w, 0.5, 
 void TipArrowRight(const Frame& f) { TipArrow(f, f.box.w - 0.5, f.box.h / 2, 0, 0.5, 0, f.box.h - 0.5); }
 void TipArrowTop(const Frame& f) { TipArrow(f, f.box.w / 2, 0.5, 0.5, f.box.h, f.box.w - 0.5, f.box.h); }
 
-// The spinner's first frame; the GIF writer draws the rest.
+// Animations are written by the GIF writer (loading_gif.h); the look is listed so the table knows it.
 void SpinnerStill(const Frame&) {}
 
 const std::map<std::string, std::function<void(const Frame&)>>& Recipes() {
