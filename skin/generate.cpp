@@ -82,6 +82,7 @@ bool GenerateSkin(const GenerateRequest& request, GenerateReport* report, std::s
     std::error_code ec;
     if (std::filesystem::exists(request.skin / kStamp)) std::filesystem::remove_all(request.skin, ec);
     std::filesystem::create_directories(request.skin);
+    std::ofstream(request.skin / kStamp) << "drawn by the skin generator; this folder is rebuilt on every run\n";
 
     for (const PictureEntry& e : table) {
         const std::filesystem::path file = request.skin / e.name;
@@ -101,11 +102,10 @@ bool GenerateSkin(const GenerateRequest& request, GenerateReport* report, std::s
     report->pictures = 0;
     report->bytes = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(request.skin))
-        if (entry.is_regular_file()) {
+        if (entry.is_regular_file() && entry.path().filename() != kStamp) {
             ++report->pictures;
             report->bytes += entry.file_size();
         }
-    std::ofstream(request.skin / kStamp) << "drawn by the skin generator; this folder is rebuilt on every run\n";
     return true;
 }
 

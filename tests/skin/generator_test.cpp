@@ -153,6 +153,26 @@ TEST_F(SkinGeneratorTest, MissingIconSourceFailsNamingIt) {
     EXPECT_EQ(cairo_image_surface_get_width(strip.get()), 120);
 }
 
+TEST_F(SkinGeneratorTest, RegeneratingLeavesNoPictureTheTableNoLongerLists) {
+    WriteModel(R"(<key code="0x04" name="A" rect="10#10#40#40"/>)");
+    std::filesystem::create_directories(dir_.path() / "icons");
+    std::filesystem::copy_file(std::filesystem::path(VANTREL_SOURCE_DIR) / "skin/icons/vantrel.svg",
+                               dir_.path() / "icons/vantrel.svg");
+    GenerateRequest request{dir_.path() / "pictures.txt", dir_.path() / "icons", dir_.path() / "data",
+                            dir_.path() / "skin", {}};
+    GenerateReport report;
+    Write("pictures.txt", "old/a.png | 4 | 30 | 30 | push | - | a button\n");
+    ASSERT_TRUE(GenerateSkin(request, &report, &error_)) << error_;
+    EXPECT_TRUE(std::filesystem::exists(dir_.path() / "skin/old/a.png"));
+    EXPECT_EQ(report.pictures, 4); // a.png, a@2x.png and the keyboard picture at both sizes
+
+    Write("pictures.txt", "b.png | 4 | 30 | 30 | push | - | a button\n");
+    ASSERT_TRUE(GenerateSkin(request, &report, &error_)) << error_;
+    EXPECT_FALSE(std::filesystem::exists(dir_.path() / "skin/old"));
+    EXPECT_TRUE(std::filesystem::exists(dir_.path() / "skin/b.png"));
+    EXPECT_TRUE(std::filesystem::exists(dir_.path() / "skin/keyboard/x90.png"));
+}
+
 TEST_F(SkinGeneratorTest, MalformedTableLinesAreRefusedWithTheirLine) {
     const std::pair<const char*, const char*> cases[] = {
         {"a.png | 4 | 30 | 30 | push | -\n", "pictures.txt:2: expected 7 columns"},
