@@ -1,6 +1,7 @@
 #include "skin/keyboard_picture.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "app/core/text_encoding.h"
 #include "app/device/xml_document.h"
