@@ -2,6 +2,7 @@
 
 #include "pelta/controls/progress.h"
 #include "pelta/controls/slider.h"
+#include "pelta/controls/tab.h"
 #include "pelta/core/factory.h"
 
 namespace Pelta {
@@ -9,6 +10,7 @@ namespace Pelta {
 void RegisterStandardControls() {
     RegisterSliderControls();
     RegisterProgressControls();
+    RegisterTabControls();
 }
 
 } // namespace Pelta
