@@ -1,9 +1,16 @@
 #include "pelta/controls/register.h"
 
+#include "pelta/controls/progress.h"
+#include "pelta/controls/slider.h"
+#include "pelta/controls/tab.h"
 #include "pelta/core/factory.h"
 
 namespace Pelta {
 
-void RegisterStandardControls() {}
+void RegisterStandardControls() {
+    RegisterSliderControls();
+    RegisterProgressControls();
+    RegisterTabControls();
+}
 
 } // namespace Pelta
