@@ -1,5 +1,6 @@
 #include "pelta/controls/register.h"
 
+#include "pelta/controls/combo_box.h"
 #include "pelta/controls/progress.h"
 #include "pelta/controls/slider.h"
 #include "pelta/controls/tab.h"
@@ -11,6 +12,7 @@ void RegisterStandardControls() {
     RegisterSliderControls();
     RegisterProgressControls();
     RegisterTabControls();
+    RegisterComboBoxControls();
 }
 
 } // namespace Pelta
