@@ -1,18 +1,18 @@
 // Drop-down list box on the headless window system: items, the drop-down's place and its input.
 #include "pelta/controls/combo_box.h"
 #include "pelta/core/manager.h"
-#include "tests/pelta/controls_fixture.h"
+#include "tests/pelta/panels_fixture.h"
 
 namespace Pelta::testing {
 namespace {
 
 using Note = HostDialog::Note;
 
-class ComboBoxTest : public ControlsTest {
+class ComboBoxTest : public PanelsTest {
 protected:
     MComboBox* combo = nullptr;
     void SetUp() override {
-        ControlsTest::SetUp();
+        PanelsTest::SetUp();
         if (HasFatalFailure()) return;
         // Window client at screen (100, 100); the combo at client (20, 40), 200 x 30.
         combo = static_cast<MComboBox*>(host.CreateControl(u"MComboBox", 12, CRect::FromSize(20, 40, 200, 30), u"", 1, 1));
