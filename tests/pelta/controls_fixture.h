@@ -1,6 +1,11 @@
-// Set-up shared by the standard controls' tests: one open host window on the headless system.
+// Set-up shared by the standard controls' tests: a shown host dialog on the headless window system,
+// controls made through the factory, synthetic input and the presented pixels.
 #pragma once
 
+#include <string>
+#include <vector>
+
+#include "pelta/core/paint_manager.h"
 #include "tests/pelta/pelta_fixture.h"
 
 namespace Pelta::testing {
@@ -9,7 +14,7 @@ class ControlsTest : public PeltaTest {
 protected:
     void SetUp() override {
         PeltaTest::SetUp();
-        hwnd = host.Open(CRect::FromSize(100, 100, 400, 360));
+        hwnd = host.Open(CRect::FromSize(100, 100, 400, 240));
         ASSERT_NE(hwnd, 0u);
     }
     void TearDown() override {
@@ -17,10 +22,31 @@ protected:
         PeltaTest::TearDown();
     }
     PaintManager& pm() { return host.GetPaintManager(); }
-    // What the window shows at a client point.
-    ARGB Screen(int x, int y) { return PixelAt(static_cast<HeadlessWindow*>(host.Native())->Screen(), x, y); }
-    // Adds a control made by the caller to the window.
-    template <class T> T* Add(std::unique_ptr<T> control) { return static_cast<T*>(pm().AddControl(std::move(control))); }
+    // The control made by the factory under its class name (p1 visible, p2 enabled).
+    template <class T> T* Make(const std::u16string& cls, unsigned id, CRect rect, const std::u16string& text = u"",
+                               int enabled = 1) {
+        MControl* c = host.CreateControl(cls, id, rect, text, 1, enabled);
+        return dynamic_cast<T*>(c);
+    }
+    cairo_surface_t* Screen() { return static_cast<HeadlessWindow*>(host.Native())->Screen(); }
+    ARGB ScreenAt(int x, int y) { return PixelAt(Screen(), x, y); }
+
+    // Input by name: "move x y", "down x y", "up x y", "click x y", "leave".
+    void Do(const std::string& action, int x = 0, int y = 0) {
+        if (action == "move") headless->MouseMove(hwnd, x, y);
+        else if (action == "down") headless->MouseDown(hwnd, x, y);
+        else if (action == "up") headless->MouseUp(hwnd, x, y);
+        else if (action == "click") headless->Click(hwnd, x, y);
+        else if (action == "dblclick") headless->DoubleClick(hwnd, x, y);
+        else if (action == "leave") headless->MouseLeave(hwnd);
+        else ADD_FAILURE() << "unknown action " << action;
+        Settle();
+    }
+    void Key(unsigned vk) {
+        headless->KeyDown(hwnd, vk);
+        headless->KeyUp(hwnd, vk);
+        Settle();
+    }
     std::vector<unsigned> Codes() const {
         std::vector<unsigned> out;
         for (const auto& n : host.notes) out.push_back(n.code);
@@ -29,19 +55,6 @@ protected:
 
     HostDialog host;
     HWND hwnd = 0;
-};
-
-// Stands between a control and its real parent and records the position reports passing through.
-struct PositionWatch : MObject {
-    MObject* inner = nullptr;
-    std::vector<unsigned> positions;
-    long OnBaseMessage(unsigned id, unsigned code, unsigned wParam, long lParam) override {
-        if (code == NOTIFY_POSITION) positions.push_back(wParam);
-        return inner ? inner->OnBaseMessage(id, code, wParam, lParam) : 0;
-    }
-    long OnControlUpdate(CRect area, int changed, MControl* control) override {
-        return inner ? inner->OnControlUpdate(area, changed, control) : 0;
-    }
 };
 
 } // namespace Pelta::testing

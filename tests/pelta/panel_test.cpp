@@ -1,7 +1,7 @@
 // Panels and scroll bars on the headless window system: geometry, the bars' input table, scrolled
 // routing and drawing of a panel's children.
 #include "pelta/controls/panel.h"
-#include "tests/pelta/controls_fixture.h"
+#include "tests/pelta/panels_fixture.h"
 
 namespace Pelta::testing {
 namespace {
@@ -54,7 +54,7 @@ TEST(ScrollGeometryTest, RowsAndPositionsAreClampedAndHorizontalRunsAlongX) {
     EXPECT_EQ(bar.GetScrollCurrentPos(), 0);
 }
 
-class PanelTest : public ControlsTest {
+class PanelTest : public PanelsTest {
 protected:
     MPanel* AddPanel(CRect rect) {
         return static_cast<MPanel*>(pm().AddControl(std::make_unique<MPanel>(&host, 40, rect, u"", 1, 1)));

@@ -1,6 +1,6 @@
 // Tab control and tab pages on the headless window system.
 #include "pelta/controls/tab.h"
-#include "tests/pelta/controls_fixture.h"
+#include "tests/pelta/panels_fixture.h"
 
 namespace Pelta::testing {
 namespace {
@@ -8,7 +8,7 @@ namespace {
 using Note = HostDialog::Note;
 using Log = std::vector<std::string>;
 
-class TabTest : public ControlsTest {
+class TabTest : public PanelsTest {
 protected:
     MTabCtrl* tabs = nullptr;
     std::vector<MControl*> pages;

@@ -1,19 +1,19 @@
 // Slider and progress bar on the headless window system: input tables, notifications, value rules.
 #include "pelta/controls/progress.h"
 #include "pelta/controls/slider.h"
-#include "tests/pelta/controls_fixture.h"
+#include "tests/pelta/panels_fixture.h"
 
 namespace Pelta::testing {
 namespace {
 
 using Note = HostDialog::Note;
 
-class SliderTest : public ControlsTest {
+class SliderTest : public PanelsTest {
 protected:
     // 240 wide: the thumb (36) travels 204 pixels; range 0 to 10.
     MSlider* slider = nullptr;
     void SetUp() override {
-        ControlsTest::SetUp();
+        PanelsTest::SetUp();
         if (HasFatalFailure()) return;
         slider = static_cast<MSlider*>(host.CreateControl(u"MSlider", 9, CRect::FromSize(20, 20, 240, 60), u"", 1, 1));
         ASSERT_NE(slider, nullptr);
@@ -107,7 +107,7 @@ TEST_F(SliderTest, TextShowsTitleAndProgressAndThumbSkinSetsTheSize) {
     EXPECT_EQ(Screen(250, slider->GetThumbRect().top + 5), 0xFF00FF00u); // hot frame
 }
 
-class ProgressTest : public ControlsTest {};
+class ProgressTest : public PanelsTest {};
 
 TEST_F(ProgressTest, ValueRulesAndPlainDrawing) {
     auto* bar = static_cast<MProgress*>(host.CreateControl(u"MProgress", 4, CRect::FromSize(10, 200, 200, 20), u"", 1, 1));
