@@ -4,6 +4,7 @@
 #include "pelta/keyboard/battery_ctrl.h"
 #include "pelta/keyboard/circle_palette.h"
 #include "pelta/keyboard/color_button.h"
+#include "pelta/keyboard/color_select.h"
 #include "pelta/keyboard/device_ctrl.h"
 #include "pelta/keyboard/hsl_palette.h"
 #include "pelta/keyboard/level_ctrl.h"
@@ -19,6 +20,7 @@ void RegisterKeyboardControls() {
     RegisterColorButton();
     RegisterCirclePalette();
     RegisterPalette();
+    RegisterColorSelect();
 }
 
 } // namespace Pelta

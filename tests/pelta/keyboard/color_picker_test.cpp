@@ -8,6 +8,7 @@
 #include "pelta/core/text.h"
 #include "pelta/keyboard/circle_palette.h"
 #include "pelta/keyboard/color_button.h"
+#include "pelta/keyboard/color_select.h"
 #include "pelta/keyboard/hsl_palette.h"
 #include "tests/pelta/golden.h"
 #include "tests/pelta/pelta_fixture.h"
@@ -340,6 +341,45 @@ TEST_F(PickerTest, ColourComboClicksOnEveryReleaseInside) {
     }
     EXPECT_TRUE(red) << "and the red diagonal";
     EXPECT_EQ(At(30, 14), 0xFF2080F0u) << "away from it";
+}
+
+TEST_F(PickerTest, ColourSelectReportsTheCheckedSwatchAndPassesItsNotesOn) {
+    auto* select = Make<CColorSelect>(u"CColorSelect", 660, CRect::FromSize(10, 10, 20, 180));
+    ASSERT_TRUE(select);
+    EXPECT_EQ(select->GetSwatch(0)->GetRect(), CRect::FromSize(10, 15, 20, 20));
+    EXPECT_EQ(select->GetSwatch(6)->GetRect(), CRect::FromSize(10, 165, 20, 20));
+    EXPECT_TRUE(select->GetSwatch(6)->GetVisibleBorder());
+    EXPECT_EQ(At(20, 75), 0xFF0000FFu) << "the third swatch is blue (COLORREF 0xFF0000)";
+
+    headless->Click(hwnd, 20, 75);
+    EXPECT_EQ(Take(), (Notes{{660, NOTIFY_COLOR, 2, 0xFF0000}, {633, NOTIFY_PRESS, 0, 0}, {633, NOTIFY_CLICK, 0, 0}}));
+    headless->Click(hwnd, 20, 25);
+    EXPECT_EQ(Take(), (Notes{{660, NOTIFY_COLOR, 0, 0x0000FF}, {631, NOTIFY_PRESS, 0, 0}, {631, NOTIFY_CLICK, 0, 0}}));
+    EXPECT_EQ(select->GetSwatch(2)->GetCheck(), 0) << "one group";
+
+    const struct {
+        int index;
+        std::vector<int> checks;
+        const char* row;
+    } rows[] = {
+        {4, {0, 0, 0, 0, 1, 0, 0}, "checks that swatch, unchecks the rest"},
+        {7, {0, 0, 0, 0, 1, 0, 0}, "out of range: nothing"},
+        {-2, {0, 0, 0, 0, 1, 0, 0}, "other negatives: nothing"},
+        {-1, {0, 0, 0, 0, 0, 0, 0}, "-1 unchecks all"},
+        {6, {0, 0, 0, 0, 0, 0, 1}, "the last"},
+    };
+    for (const auto& r : rows) {
+        select->SetColorIndex(r.index);
+        std::vector<int> checks;
+        for (int k = 0; k < 7; ++k) checks.push_back(select->GetSwatch(k)->GetCheck());
+        EXPECT_EQ(checks, r.checks) << r.row;
+    }
+    EXPECT_EQ(select->GetSelectColor(), 0u);
+
+    // A black swatch first in line is not reported.
+    select->GetSwatch(0)->SetColor(0);
+    headless->Click(hwnd, 20, 25);
+    EXPECT_EQ(Take(), (Notes{{631, NOTIFY_PRESS, 0, 0}, {631, NOTIFY_CLICK, 0, 0}}));
 }
 
 } // namespace

@@ -5,6 +5,9 @@
 
 #include "pelta/keyboard/battery_ctrl.h"
 #include "pelta/keyboard/device_ctrl.h"
+#include "pelta/keyboard/dpi_control.h"
+#include "pelta/keyboard/color_button.h"
+#include "pelta/controls/check_button.h"
 #include "pelta/keyboard/level_ctrl.h"
 #include "pelta/keyboard/push_state.h"
 #include "pelta/keyboard/status_buttons.h"
@@ -379,6 +382,57 @@ TEST_F(StatusTest, LevelBarClampsAndReportsClickedSegments) {
     headless->Click(hwnd, 12, 15);
     Settle();
     EXPECT_EQ(level->GetLevelValue(), 1);
+}
+
+TEST_F(StatusTest, DpiTilesCheckOneOfTheirGroupAndRelayTheirChildren) {
+    WriteStrip("btn_checkbox.png", 20, 20, {0xFF101010, 0xFF202020, 0xFF303030, 0xFF404040, 0xFF505050, 0xFF606060, 0xFF707070, 0xFF808080});
+    WriteStrip("dpi_tile.png", 20, 20, {0xFF334455, 0xFF8899AA});
+    auto add = [&](unsigned id, int x) {
+        auto* tile = static_cast<DPIControl*>(host.GetPaintManager().AddControl(
+            std::make_unique<DPIControl>(&host, id, CRect::FromSize(x, 10, 100, 70), u"", 1, 1)));
+        tile->SetImage(u"dpi_tile.png", 2);
+        return tile;
+    };
+    DPIControl* a = add(70, 10);
+    DPIControl* b = add(71, 120);
+    DPIControl* c = add(72, 230);
+    c->SetGroupName(u"dpicontrol"); // another group: names are case-sensitive
+    c->SetCheck(1);
+    ASSERT_TRUE(a->GetCheckBox() && a->GetSwatch());
+    EXPECT_EQ(a->GetCheckBox()->GetRect(), CRect(10, 40, 34, 80));
+    EXPECT_EQ(a->GetSwatch()->GetRect(), CRect(90, 45, 110, 75));
+    EXPECT_EQ(dynamic_cast<CCheckButton*>(a->GetCheckBox())->GetCheck(), 1) << "created checked";
+    EXPECT_EQ(a->GetSwatch()->GetCheck(), 1);
+    EXPECT_EQ(a->GetDPIValue(), 500);
+    EXPECT_EQ(a->GetGroupName(), u"DPIControl");
+    EXPECT_EQ(At(60, 60), 0xFF334455u) << "unchecked frame";
+
+    headless->Click(hwnd, 60, 60); // the tile itself
+    Settle();
+    EXPECT_EQ(a->GetCheck(), 1);
+    EXPECT_EQ(At(60, 60), 0xFF8899AAu) << "checked frame";
+    headless->Click(hwnd, 170, 60);
+    Settle();
+    const struct {
+        DPIControl* tile;
+        int check;
+    } checks[] = {{a, 0}, {b, 1}, {c, 1}};
+    for (const auto& r : checks) EXPECT_EQ(r.tile->GetCheck(), r.check) << r.tile->GetControlID();
+    EXPECT_TRUE(host.notes.empty()) << "pressing a tile notifies nobody";
+
+    headless->Click(hwnd, 20, 60); // a's check box
+    headless->Click(hwnd, 100, 60); // a's swatch
+    Settle();
+    EXPECT_EQ(host.notes, (std::vector<Note>{{70, NOTIFY_CLICK, 0, 1}, {30, NOTIFY_CLICK, 0, 0},
+                                             {70, NOTIFY_PRESS, 0, 2}, {31, NOTIFY_PRESS, 0, 0},
+                                             {70, NOTIFY_CLICK, 0, 2}, {31, NOTIFY_CLICK, 0, 0}}));
+    EXPECT_EQ(dynamic_cast<CCheckButton*>(a->GetCheckBox())->GetCheck(), 0);
+
+    a->SetColor(0x00FF00);
+    EXPECT_EQ(a->GetSwatch()->GetColor(), 0x00FF00u);
+    EXPECT_EQ(a->SetCheck(0), 1);
+    a->SetDPIValue(1600);
+    EXPECT_EQ(a->GetDPIValue(), 1600);
 }
 
 TEST_F(StatusTest, StatusControlsPicture) {
