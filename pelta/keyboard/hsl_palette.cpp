@@ -185,8 +185,13 @@ void MPalette::DrawControl(cairo_t* cr, CRect) {
         const int fw = barThumb_->Width() / 4, fh = barThumb_->Height();
         if (fw > 0) {
             const int cy = rect_.top + paletteHeight_ * hsl_.saturation / 200;
+            // Kept inside the control: what is drawn outside it would not be cleared by its repaints.
+            cairo_save(cr);
+            cairo_rectangle(cr, rect_.left, rect_.top, rect_.Width(), rect_.Height());
+            cairo_clip(cr);
             MRender::DrawImage(cr, barThumb_->Frame(0), CRect::FromSize(barRect_.left + barWidth_, cy - fh / 2, fw, fh), 0,
                                0, fw, fh);
+            cairo_restore(cr);
         }
     }
 }

@@ -4,6 +4,7 @@
 #include "pelta/keyboard/battery_ctrl.h"
 #include "pelta/keyboard/circle_palette.h"
 #include "pelta/keyboard/color_button.h"
+#include "pelta/keyboard/color_palette.h"
 #include "pelta/keyboard/color_select.h"
 #include "pelta/keyboard/device_ctrl.h"
 #include "pelta/keyboard/hsl_palette.h"
@@ -21,6 +22,7 @@ void RegisterKeyboardControls() {
     RegisterCirclePalette();
     RegisterPalette();
     RegisterColorSelect();
+    RegisterColorPalette();
 }
 
 } // namespace Pelta

@@ -8,6 +8,7 @@
 #include "pelta/core/text.h"
 #include "pelta/keyboard/circle_palette.h"
 #include "pelta/keyboard/color_button.h"
+#include "pelta/keyboard/color_palette.h"
 #include "pelta/keyboard/color_select.h"
 #include "pelta/keyboard/hsl_palette.h"
 #include "tests/pelta/golden.h"
@@ -380,6 +381,104 @@ TEST_F(PickerTest, ColourSelectReportsTheCheckedSwatchAndPassesItsNotesOn) {
     select->GetSwatch(0)->SetColor(0);
     headless->Click(hwnd, 20, 25);
     EXPECT_EQ(Take(), (Notes{{631, NOTIFY_PRESS, 0, 0}, {631, NOTIFY_CLICK, 0, 0}}));
+}
+
+class ColourPaletteTest : public PickerTest {
+protected:
+    void SetUp() override {
+        PickerTest::SetUp();
+        WriteStrip("img_palette_thumb.png", 8, 10, {0xFFE0E0E0, 0xFFFFFFFF, 0xFFC0C0C0, 0xFF808080});
+        palette = Make<CColorPalette>(u"CColorPalette", 600, CRect::FromSize(10, 10, 330, 210));
+        ASSERT_TRUE(palette);
+        palette->SetRect(CRect::FromSize(10, 10, 330, 210));
+        ASSERT_TRUE(palette->GetPalette() && palette->GetCurrentSwatch() && palette->GetPreset(7));
+        Settle();
+    }
+    CColorPalette* palette = nullptr;
+};
+
+TEST_F(ColourPaletteTest, LayoutAndStartingState) {
+    EXPECT_EQ(palette->GetPreset(3)->GetRect(), CRect::FromSize(10 + 75, 15, 20, 20));
+    EXPECT_EQ(palette->GetPalette()->GetRect(), CRect(10, 37, 243, 216));
+    EXPECT_EQ(palette->GetPalette()->GetPalletHeight(), 177);
+    EXPECT_EQ(palette->GetCurrentSwatch()->GetRect(), CRect(245, 15, 330, 67));
+    EXPECT_EQ(palette->GetCurrentSwatch()->GetColor(), 0x00E1FFu);
+    EXPECT_EQ(palette->GetCurrentSwatch()->GetCheck(), 1);
+    EXPECT_EQ(palette->GetPreset(5)->GetColor(), 0xFC1517u);
+    ASSERT_TRUE(palette->GetAreas().size() >= 4) << "the four labels";
+    EXPECT_EQ(palette->GetSelectColor(), 0xFFFF33u) << "hue 180, saturation 1, lightness 0.6";
+    EXPECT_EQ(palette->GetHexText(), u"33FFFF");
+    EXPECT_EQ(palette->GetChannels(), (std::array<int, 3>{0x33, 0xFF, 0xFF}));
+}
+
+TEST_F(ColourPaletteTest, HexEntryAppliesSixDigitsAndRefusesTheRest) {
+    const struct {
+        std::u16string_view text;
+        bool applied;
+        const char* row;
+    } rows[] = {
+        {u"#GG0000", false, "seven characters, not hexadecimal"},
+        {u"12345", false, "five digits: wait for the sixth"},
+        {u"GG0000", false, "six characters, not hexadecimal"},
+        {u"", false, "empty"},
+        {u"FF8000", true, "orange"},
+        {u"0080ff", true, "lower case"},
+    };
+    COLORREF shown = palette->GetCurrentSwatch()->GetColor();
+    for (const auto& r : rows) {
+        host.notes.clear();
+        const std::u16string before = palette->GetHexText();
+        EXPECT_EQ(palette->ApplyHexText(r.text), r.applied) << r.row;
+        if (!r.applied) {
+            EXPECT_EQ(palette->GetHexText(), before) << r.row;
+            EXPECT_EQ(palette->GetCurrentSwatch()->GetColor(), shown) << r.row;
+            EXPECT_TRUE(host.notes.empty()) << r.row;
+            continue;
+        }
+        shown = *HexToColor(r.text);
+        EXPECT_EQ(palette->GetCurrentSwatch()->GetColor(), shown) << r.row;
+        EXPECT_EQ(palette->GetChannels(), (std::array<int, 3>{RedOf(shown), GreenOf(shown), BlueOf(shown)})) << r.row;
+        EXPECT_EQ(palette->GetPalette()->GetHsl(), ColorToHslUnits(shown)) << r.row;
+        EXPECT_EQ(host.notes, (Notes{{600, NOTIFY_COLOR, 0, long(shown)}})) << r.row;
+    }
+}
+
+TEST_F(ColourPaletteTest, PresetsAndThePaletteDriveTheCurrentSwatch) {
+    headless->Click(hwnd, 10 + 125 + 10, 25); // the sixth preset
+    EXPECT_EQ(Take(), (Notes{{600, NOTIFY_COLOR, 0, 0xFC1517}, {636, NOTIFY_PRESS, 0, 0}, {636, NOTIFY_CLICK, 0, 0}}));
+    EXPECT_EQ(palette->GetCurrentSwatch()->GetColor(), 0xFC1517u);
+    EXPECT_EQ(palette->GetHexText(), u"1715FC");
+    EXPECT_EQ(palette->GetPalette()->GetHsl(), ColorToHslUnits(0xFC1517));
+
+    headless->Click(hwnd, 30, 60); // the palette field: reported as the palette's own colour only
+    const Notes notes = Take();
+    ASSERT_EQ(notes.size(), 1u);
+    const COLORREF picked = palette->GetSelectColor();
+    EXPECT_EQ(notes[0], (Note{600, NOTIFY_COLOR, 0, long(picked)}));
+    EXPECT_EQ(palette->GetCurrentSwatch()->GetColor(), picked);
+    EXPECT_EQ(palette->GetHexText(), ColorToHex(picked));
+
+    // An unchecked current swatch keeps its colour; the choice is still reported.
+    palette->GetCurrentSwatch()->SetControlCheck(0);
+    palette->ApplyHexText(u"00FF00");
+    EXPECT_EQ(palette->GetCurrentSwatch()->GetColor(), picked);
+    EXPECT_EQ(Take(), (Notes{{600, NOTIFY_COLOR, 0, 0x00FF00}}));
+
+    // Pressing the current swatch brings its colour back everywhere.
+    headless->Click(hwnd, 280, 40);
+    EXPECT_EQ(Take(), (Notes{{600, NOTIFY_COLOR, 0, long(picked)}, {622, NOTIFY_PRESS, 0, 0}, {622, NOTIFY_CLICK, 0, 0}}));
+    EXPECT_EQ(palette->GetHexText(), ColorToHex(picked));
+
+    palette->SetControlEnabled(0);
+    EXPECT_EQ(palette->GetPreset(0)->IsEnabled(), 0);
+    EXPECT_EQ(palette->GetPalette()->IsEnabled(), 0);
+}
+
+TEST_F(ColourPaletteTest, Picture) {
+    palette->SetSelectColor(0x3366CC);
+    palette->GetPreset(2)->SetControlCheck(1);
+    Settle();
+    EXPECT_TRUE(MatchesGolden(Screen(), "kb_colour_palette", 48, 80));
 }
 
 } // namespace
