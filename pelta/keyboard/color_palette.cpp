@@ -170,6 +170,8 @@ long CColorPalette::OnMessage(unsigned id, unsigned code, unsigned wParam, long 
         return 0;
     }
     if (id >= kFirstSpinId && id < kFirstSpinId + 3 && code == NOTIFY_SPIN) {
+        // Not finished: the spinner's own value is not read back yet (its class has no interface
+        // in the library so far), so this applies the channels last shown.
         const COLORREF colour = MakeColorref(rgb_[0], rgb_[1], rgb_[2]);
         SetSelectColor(colour);
         ShowHex(colour);
