@@ -13,6 +13,7 @@
 #include "pelta/controls/combo_box.h"
 #include "pelta/controls/progress.h"
 #include "pelta/controls/slider.h"
+#include "pelta/controls/spin_button.h"
 #include "pelta/controls/tab.h"
 #include "pelta/core/factory.h"
 
@@ -33,6 +34,7 @@ void RegisterStandardControls() {
     RegisterProgressControls();
     RegisterTabControls();
     RegisterComboBoxControls();
+    RegisterSpinButtonControls();
 }
 
 } // namespace Pelta
