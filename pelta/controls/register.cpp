@@ -11,6 +11,11 @@
 #include "pelta/controls/switch_button.h"
 #include "pelta/controls/text_button.h"
 #include "pelta/controls/timer_button.h"
+#include "pelta/controls/combo_box.h"
+#include "pelta/controls/progress.h"
+#include "pelta/controls/slider.h"
+#include "pelta/controls/spin_button.h"
+#include "pelta/controls/tab.h"
 #include "pelta/core/factory.h"
 
 namespace Pelta {
@@ -27,6 +32,11 @@ void RegisterStandardControls() {
     RegisterPictureControls();
     RegisterAreaControls();
     RegisterEditControls();
+    RegisterSliderControls();
+    RegisterProgressControls();
+    RegisterTabControls();
+    RegisterComboBoxControls();
+    RegisterSpinButtonControls();
 }
 
 } // namespace Pelta
