@@ -3,6 +3,7 @@
 #include "pelta/controls/area.h"
 #include "pelta/controls/button.h"
 #include "pelta/controls/check_button.h"
+#include "pelta/controls/edit.h"
 #include "pelta/controls/icon_button.h"
 #include "pelta/controls/image_button.h"
 #include "pelta/controls/picture.h"
@@ -30,6 +31,7 @@ void RegisterStandardControls() {
     RegisterStaticTextControls();
     RegisterPictureControls();
     RegisterAreaControls();
+    RegisterEditControls();
     RegisterSliderControls();
     RegisterProgressControls();
     RegisterTabControls();
