@@ -3,6 +3,7 @@
 #include "pelta/controls/area.h"
 #include "pelta/controls/button.h"
 #include "pelta/controls/check_button.h"
+#include "pelta/controls/edit.h"
 #include "pelta/controls/icon_button.h"
 #include "pelta/controls/image_button.h"
 #include "pelta/controls/picture.h"
@@ -13,6 +14,7 @@
 #include "pelta/controls/combo_box.h"
 #include "pelta/controls/progress.h"
 #include "pelta/controls/slider.h"
+#include "pelta/controls/spin_button.h"
 #include "pelta/controls/tab.h"
 #include "pelta/core/factory.h"
 
@@ -29,10 +31,12 @@ void RegisterStandardControls() {
     RegisterStaticTextControls();
     RegisterPictureControls();
     RegisterAreaControls();
+    RegisterEditControls();
     RegisterSliderControls();
     RegisterProgressControls();
     RegisterTabControls();
     RegisterComboBoxControls();
+    RegisterSpinButtonControls();
 }
 
 } // namespace Pelta
