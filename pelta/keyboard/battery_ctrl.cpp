@@ -22,7 +22,7 @@ BatteryCtrl::BatteryCtrl(MObject* parent, unsigned id, CRect rect, const std::u1
 }
 
 int BatteryCtrl::SetImage(const char16_t* file, int) {
-    std::unique_ptr<Image> image = LoadSkinImage(file ? file : u"");
+    std::unique_ptr<Image> image = KeyboardDraw::LoadSkinImage(file ? file : u"");
     if (!image) return 0;
     outline_ = std::move(image);
     UpdateControl(1, 0);
@@ -30,8 +30,8 @@ int BatteryCtrl::SetImage(const char16_t* file, int) {
 }
 
 int BatteryCtrl::SetBatteryIcon(const char16_t* fill, const char16_t* charge) {
-    fill_ = LoadSkinImage(fill ? fill : u"");
-    charge_ = LoadSkinImage(charge ? charge : u"");
+    fill_ = KeyboardDraw::LoadSkinImage(fill ? fill : u"");
+    charge_ = KeyboardDraw::LoadSkinImage(charge ? charge : u"");
     UpdateControl(1, 0);
     return 1;
 }
@@ -54,14 +54,14 @@ void BatteryCtrl::DrawControl(cairo_t* cr, CRect) {
     if (UpdateMemDC(w, h)) {
         ContextPtr cache(cairo_create(GetMemSurface()));
         cairo_t* c = cache.get();
-        CopyBackground(c, cr, rect_, 0);
-        DrawImageAt(c, outline_.get(), 0, 0);
+        KeyboardDraw::CopyBackground(c, cr, rect_, 0);
+        KeyboardDraw::DrawImageAt(c, outline_.get(), 0, 0);
         const int outlineW = outline_ ? outline_->Width() : 0;
         if (charging_ == 0 && fill_ && FillWidth() > 0)
             MRender::DrawImage(c, fill_->Frame(0), CRect::FromSize(0, 0, FillWidth(), fill_->Height()), 0, 0,
                                FillWidth(), fill_->Height());
         if (charging_ == 1) {
-            if (charge_) DrawImageAt(c, charge_.get(), outlineW + 5, (h - charge_->Height()) / 2);
+            if (charge_) KeyboardDraw::DrawImageAt(c, charge_.get(), outlineW + 5, (h - charge_->Height()) / 2);
         } else if (level_ != 0) {
             MRender::DrawText(c, CRect(0, 0, outlineW, h), Percent(level_), textColour_, GetFontSpec(), {1, 4});
         }

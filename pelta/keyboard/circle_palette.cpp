@@ -109,13 +109,13 @@ void CirclePalette::DrawControl(cairo_t* cr, CRect) {
     if (w <= 0 || h <= 0) return;
     if (UpdateMemDC(w, h)) {
         ContextPtr cache(cairo_create(GetMemSurface()));
-        CopyBackground(cache.get(), cr, rect_, 0);
+        KeyboardDraw::CopyBackground(cache.get(), cr, rect_, 0);
         if (image_)
             MRender::DrawImage(cache.get(), image_->image->Frame(0), CRect(0, 0, w, h), 0, 0, frameWidth_,
                                frameHeight_);
         const double tx = thumb_.left - rect_.left, ty = thumb_.top - rect_.top;
-        DrawCircleOutline(cache.get(), tx, ty, 8, 0xFEFFFFFF);
-        DrawCircleOutline(cache.get(), tx + 1, ty + 1, 8, 0xFE808080);
+        KeyboardDraw::DrawCircleOutline(cache.get(), tx, ty, 8, 0xFEFFFFFF);
+        KeyboardDraw::DrawCircleOutline(cache.get(), tx + 1, ty + 1, 8, 0xFE808080);
         cairo_surface_flush(GetMemSurface());
     }
     if (GetMemSurface()) MRender::DrawImage(cr, GetMemSurface(), rect_, 0, 0, w, h);

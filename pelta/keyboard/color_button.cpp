@@ -100,7 +100,7 @@ void CColorButton::RenderFrames(cairo_t* cache, cairo_t* screen) {
     const int w = rect_.Width(), h = rect_.Height();
     for (int i = 0; i < 4; ++i) {
         const CRect frame = CRect::FromSize(i * w, 0, w, h);
-        CopyBackground(cache, screen, rect_, frame.left);
+        KeyboardDraw::CopyBackground(cache, screen, rect_, frame.left);
         if (border_) {
             MRender::FillSolidRect(cache, frame, 0xEBEBEB);
             MRender::FillSolidRect(cache, frame.Inflate(-1), 0x050505);
@@ -182,7 +182,7 @@ void CColorCombo::DrawControl(cairo_t* cr, CRect) {
         cairo_t* c = cache.get();
         for (int i = 0; i < 4; ++i) {
             const CRect frame = CRect::FromSize(i * w, 0, w, h);
-            CopyBackground(c, cr, rect_, frame.left);
+            KeyboardDraw::CopyBackground(c, cr, rect_, frame.left);
             MRender::DrawColor(c, frame, fill_);
             cairo_save(c);
             MRender::SetSource(c, i == 3 ? 0xFE808080 : 0xFE050505);

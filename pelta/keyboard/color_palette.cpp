@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "pelta/controls/edit.h"
+#include "pelta/controls/spin_button.h"
 #include "pelta/core/factory.h"
 #include "pelta/core/messages.h"
 #include "pelta/keyboard/color_button.h"
@@ -52,10 +54,15 @@ void CColorPalette::MakeChildren() {
     for (int row = 0; row < 4; ++row)
         CreateArea(u"MText", kFirstLabelId + row, CRect::FromSize(r.left + 235, r.top + 52 + 28 * row, 20, 24), kLabels[row], 1, 1);
     for (int row = 0; row < 3; ++row)
-        CreateControl(u"MSpinButton", kFirstSpinId + row, CRect::FromSize(r.left + 260, r.top + 52 + 28 * row, 60, 24), u"", 1, 1);
-    if (auto* edit = dynamic_cast<MControlFont*>(
-            CreateControl(u"MEdit", kEditId, CRect::FromSize(r.left + 260, r.top + 52 + 28 * 3, 60, 24), u"", 1, 1)))
+        if (auto* spin = dynamic_cast<MSpinButton*>(CreateControl(
+                u"MSpinButton", kFirstSpinId + row, CRect::FromSize(r.left + 260, r.top + 52 + 28 * row, 60, 24), u"", 1, 1)))
+            spin->SetRange(0, 255);
+    if (auto* edit = dynamic_cast<MEdit*>(
+            CreateControl(u"MEdit", kEditId, CRect::FromSize(r.left + 260, r.top + 52 + 28 * 3, 60, 24), u"", 1, 1))) {
         edit->SetFontWidth(12);
+        edit->SetLimitText(6);
+        edit->SetEditBkColor(0xDADADA);
+    }
     const COLORREF initial = GetSelectColor();
     ShowChannels(initial);
     ShowHex(initial);
@@ -126,6 +133,14 @@ void CColorPalette::UpdateControlEx(int flag) {
 
 void CColorPalette::ShowChannels(COLORREF colour) {
     rgb_ = {RedOf(colour), GreenOf(colour), BlueOf(colour)};
+    for (int k = 0; k < 3; ++k)
+        if (auto* spin = dynamic_cast<MSpinButton*>(GetControl(kFirstSpinId + k)); spin && spin->GetCurValue() != rgb_[k])
+            spin->SetCurValue(rgb_[k]);
+}
+
+void CColorPalette::ReadChannels() {
+    for (int k = 0; k < 3; ++k)
+        if (auto* spin = dynamic_cast<MSpinButton*>(GetControl(kFirstSpinId + k))) rgb_[k] = spin->GetCurValue();
 }
 
 void CColorPalette::ShowHex(COLORREF colour) {
@@ -161,6 +176,12 @@ bool CColorPalette::ApplyHexText(std::u16string_view text) {
     return true;
 }
 
+long CColorPalette::OnWindowMessage(unsigned msg, unsigned wParam, long lParam) {
+    for (MControl* c : GetControls())
+        if (c->OnWindowMessage(msg, wParam, lParam)) return 1;
+    return 0;
+}
+
 long CColorPalette::OnMessage(unsigned id, unsigned code, unsigned wParam, long lParam) {
     if (id == kPaletteId && code == NOTIFY_COLOR) {
         const COLORREF colour = GetSelectColor();
@@ -170,8 +191,7 @@ long CColorPalette::OnMessage(unsigned id, unsigned code, unsigned wParam, long 
         return 0;
     }
     if (id >= kFirstSpinId && id < kFirstSpinId + 3 && code == NOTIFY_SPIN) {
-        // Not finished: the spinner's own value is not read back yet (its class has no interface
-        // in the library so far), so this applies the channels last shown.
+        ReadChannels();
         const COLORREF colour = MakeColorref(rgb_[0], rgb_[1], rgb_[2]);
         SetSelectColor(colour);
         ShowHex(colour);

@@ -11,9 +11,8 @@
 //                                 | SetSelItemColor; any other text changes nothing             | no
 // SetSelItemColor(c): the current swatch takes c while it is checked; NOTIFY_COLOR (0, c) is sent.
 //
-// Children are made through the panel's factory by class name. The palette's own record of the
-// channels and the hex text is kept here too, so a child class the factory cannot make yet (the
-// spinner, the edit box) leaves the rest working.
+// Children are made through the panel's factory by class name. A record of the channels and the hex
+// text is kept here too, so a child that could not be made leaves the rest working.
 #pragma once
 
 #include <array>
@@ -58,12 +57,16 @@ public:
     void InitControl(PaintManager* manager) override;
     void SetControlRect(CRect rect) override;
     long OnMessage(unsigned id, unsigned code, unsigned wParam, long lParam) override;
+    // Typed text reaches the window's top-level controls only: hand it to the entry inside.
+    long OnWindowMessage(unsigned msg, unsigned wParam, long lParam) override;
 
 private:
     void MakeChildren();
     void Layout();
     // The colour shown by the spinners and the hex text.
     void ShowChannels(COLORREF colour);
+    // The spinners' values into the record of the channels.
+    void ReadChannels();
     void ShowHex(COLORREF colour);
     void SetSelItemColor(COLORREF colour);
     // A colour chosen elsewhere (a swatch): spinners, palette and hex text follow.

@@ -167,7 +167,7 @@ void CDeviceCtrl::DrawControl(cairo_t* cr, CRect) {
     if (w <= 0 || h <= 0) return;
     if (UpdateMemDC(w, h)) {
         ContextPtr cache(cairo_create(GetMemSurface()));
-        CopyBackground(cache.get(), cr, rect_, 0);
+        KeyboardDraw::CopyBackground(cache.get(), cr, rect_, 0);
         std::lock_guard lock(lock_);
         if (connected_ > 0) {
             const FontSpec font = GetFontSpec();

@@ -104,7 +104,7 @@ void DPIControl::DrawControl(cairo_t* cr, CRect) {
         const std::string value = std::to_string(dpi_);
         for (int i = 0; i < 2; ++i) {
             const int x = i * w;
-            CopyBackground(c, cr, rect_, x);
+            KeyboardDraw::CopyBackground(c, cr, rect_, x);
             DrawFrameGrid(c, i, CRect(x + 22, 35, x + w - 22, h - 5), 4);
             if (title_.empty()) continue;
             MRender::DrawText(c, CRect::FromSize(x, 10, w, 20), title_, textColour_, titleFont, {1, 4});

@@ -5,7 +5,7 @@
 #include "pelta/core/manager.h"
 #include "pelta/core/text.h"
 
-namespace Pelta {
+namespace Pelta::KeyboardDraw {
 
 void CopyBackground(cairo_t* cache, cairo_t* screen, CRect rect, int destX) {
     cairo_surface_t* below = cairo_get_target(screen);
@@ -44,4 +44,4 @@ void DrawCircleOutline(cairo_t* cr, double x, double y, double size, ARGB colour
     cairo_restore(cr);
 }
 
-} // namespace Pelta
+} // namespace Pelta::KeyboardDraw

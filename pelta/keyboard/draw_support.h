@@ -1,4 +1,5 @@
-// Small drawing and loading helpers the keyboard folder's controls share.
+// Small drawing and loading helpers the keyboard folder's controls share (in a namespace of their
+// own, beside the standard controls' helpers of similar names).
 #pragma once
 
 #include <memory>
@@ -8,7 +9,7 @@
 #include "pelta/core/image.h"
 #include "pelta/core/render.h"
 
-namespace Pelta {
+namespace Pelta::KeyboardDraw {
 
 // Copies what the window has composed under `rect` so far (the target of `screen`) into the cache
 // at (destX, 0), replacing what was there.
@@ -24,4 +25,4 @@ void DrawImageAt(cairo_t* cr, const Image* image, int x, int y);
 // A circle outline of `size` pixels inside the box at (x, y), 1-pixel pen, anti-aliased.
 void DrawCircleOutline(cairo_t* cr, double x, double y, double size, ARGB colour);
 
-} // namespace Pelta
+} // namespace Pelta::KeyboardDraw

@@ -74,7 +74,7 @@ COLORREF MPalette::BitmapColorAt(int x, int y) const {
 }
 
 int MPalette::SetThumbImage(const char16_t* file) {
-    barThumb_ = LoadSkinImage(file ? file : u"");
+    barThumb_ = KeyboardDraw::LoadSkinImage(file ? file : u"");
     return 0;
 }
 
@@ -168,15 +168,15 @@ void MPalette::DrawControl(cairo_t* cr, CRect) {
     if (UpdateMemDC(w, h)) {
         ContextPtr cache(cairo_create(GetMemSurface()));
         cairo_t* c = cache.get();
-        CopyBackground(c, cr, rect_, 0);
+        KeyboardDraw::CopyBackground(c, cr, rect_, 0);
         // The field from lightness 0.1 down, then the bar, both smoothly scaled into place.
         MRender::DrawImage(c, bitmap_.get(), CRect(0, 0, paletteRect_.Width(), paletteHeight_), 0, 20, 360, 180);
         MRender::DrawImage(c, bitmap_.get(),
                            CRect::FromSize(barRect_.left - rect_.left, barRect_.top - rect_.top, barWidth_, paletteHeight_),
                            kBarColumn, 0, barWidth_, 200);
         const double tx = thumb_.x - rect_.left - 4, ty = thumb_.y - rect_.top - 4;
-        DrawCircleOutline(c, tx, ty, 8, 0xFEFFFFFF);
-        DrawCircleOutline(c, tx + 1, ty + 1, 8, 0xFE808080);
+        KeyboardDraw::DrawCircleOutline(c, tx, ty, 8, 0xFEFFFFFF);
+        KeyboardDraw::DrawCircleOutline(c, tx + 1, ty + 1, 8, 0xFE808080);
         if (!enabled_) MRender::DrawColor(c, CRect(0, 0, w, h), 0x0A808080);
         cairo_surface_flush(GetMemSurface());
     }

@@ -63,7 +63,7 @@ void MLevelCtrl::DrawControl(cairo_t* cr, CRect) {
     if (UpdateMemDC(w, h)) {
         ContextPtr cache(cairo_create(GetMemSurface()));
         cairo_t* c = cache.get();
-        CopyBackground(c, cr, rect_, 0);
+        KeyboardDraw::CopyBackground(c, cr, rect_, 0);
         for (int v = min_; v <= max_; ++v) {
             const CRect segment = SegmentRect(v).Offset(-rect_.left, -rect_.top);
             if (segment.IsRectEmpty()) break;

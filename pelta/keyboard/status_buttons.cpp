@@ -52,7 +52,7 @@ void StatusPushButton::RenderPushFrames(cairo_t* cache, cairo_t* screen) {
     const FontSpec font = GetFontSpec();
     for (int i = 0; i < 4; ++i) {
         const CRect frame = CRect::FromSize(i * w, 0, w, h);
-        CopyBackground(cache, screen, rect_, frame.left);
+        KeyboardDraw::CopyBackground(cache, screen, rect_, frame.left);
         DrawStripFrame(cache, i, frame);
         if (!title_.empty()) {
             const CRect box = i == 2 ? frame.Offset(1, 1) : frame;
@@ -123,7 +123,7 @@ void DownloadButton::SetDownloadProcess(int percent) {
 }
 
 int DownloadButton::SetIconImage(const char16_t* file, int count) {
-    std::unique_ptr<Image> image = LoadSkinImage(file ? file : u"");
+    std::unique_ptr<Image> image = KeyboardDraw::LoadSkinImage(file ? file : u"");
     if (!image || count <= 0 || image->Width() / count == 0) return 0;
     icon_ = std::move(image);
     iconCount_ = count;
@@ -140,7 +140,7 @@ void DownloadButton::DrawControl(cairo_t* cr, CRect) {
         ContextPtr cache(cairo_create(GetMemSurface()));
         if (progress) {
             const CRect whole(0, 0, w, h);
-            CopyBackground(cache.get(), cr, rect_, 0);
+            KeyboardDraw::CopyBackground(cache.get(), cr, rect_, 0);
             DrawFrameGrid(cache.get(), 0, whole, border_);
             const int filled = w * progress_ / 100;
             if (filled > 0) DrawFrameGrid(cache.get(), 1, CRect(0, 0, filled, h), border_);

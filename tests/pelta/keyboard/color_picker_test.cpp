@@ -4,6 +4,8 @@
 #include <cmath>
 #include <functional>
 
+#include "pelta/controls/edit.h"
+#include "pelta/controls/spin_button.h"
 #include "pelta/core/factory.h"
 #include "pelta/core/text.h"
 #include "pelta/keyboard/circle_palette.h"
@@ -474,7 +476,57 @@ TEST_F(ColourPaletteTest, PresetsAndThePaletteDriveTheCurrentSwatch) {
     EXPECT_EQ(palette->GetPalette()->IsEnabled(), 0);
 }
 
+TEST_F(ColourPaletteTest, SpinnersAndTypedHexStayInStep) {
+    auto* red = dynamic_cast<MSpinButton*>(palette->GetControl(654));
+    auto* blue = dynamic_cast<MSpinButton*>(palette->GetControl(656));
+    auto* edit = dynamic_cast<MEdit*>(palette->GetControl(657));
+    ASSERT_TRUE(red && blue && edit);
+    EXPECT_EQ(red->GetMaxValue(), 255);
+    EXPECT_EQ(red->GetCurValue(), 0x33) << "spinners start at the palette's colour";
+    EXPECT_EQ(edit->GetTitle(), u"33FFFF");
+    EXPECT_EQ(edit->GetRect(), CRect::FromSize(270, 156, 60, 24));
+
+    // A spinner change: the colour of the three values everywhere, and the spin note passed on.
+    host.notes.clear();
+    ASSERT_TRUE(red->CalcValue(200));
+    EXPECT_EQ(Take(), (Notes{{600, NOTIFY_COLOR, 0, 0xFFFFC8}, {654, NOTIFY_SPIN, 200, 0}}));
+    EXPECT_EQ(edit->GetTitle(), u"C8FFFF");
+    EXPECT_EQ(palette->GetCurrentSwatch()->GetColor(), 0xFFFFC8u);
+    EXPECT_EQ(palette->GetPalette()->GetHsl(), ColorToHslUnits(0xFFFFC8));
+
+    // Typing into the entry: five digits change nothing, the sixth applies the colour.
+    headless->Click(hwnd, 300, 168);
+    Settle();
+    ASSERT_TRUE(edit->IsEditing());
+    for (unsigned vk : {VK_BACK, VK_DELETE}) // the caret is where the click put it: clear both sides
+        for (int i = 0; i < 6; ++i) {
+            headless->KeyDown(hwnd, vk);
+            headless->KeyUp(hwnd, vk);
+        }
+    Settle();
+    ASSERT_EQ(edit->GetEditText(), u"");
+    host.notes.clear();
+    for (char16_t c : std::u16string(u"1E90F")) WindowSystem::Current().Post({hwnd, WM_CHAR, c, 0});
+    Settle();
+    EXPECT_EQ(palette->GetCurrentSwatch()->GetColor(), 0xFFFFC8u) << "five digits";
+    EXPECT_EQ(red->GetCurValue(), 200);
+    for (const Note& n : host.notes) EXPECT_NE(n.code, unsigned(NOTIFY_COLOR));
+    WindowSystem::Current().Post({hwnd, WM_CHAR, u'F', 0});
+    Settle();
+    EXPECT_EQ(palette->GetCurrentSwatch()->GetColor(), 0xFF901Eu) << "the sixth: dodger blue";
+    EXPECT_EQ(red->GetCurValue(), 0x1E);
+    EXPECT_EQ(blue->GetCurValue(), 0xFF);
+    EXPECT_EQ(palette->GetPalette()->GetHsl(), ColorToHslUnits(0xFF901E));
+    ASSERT_FALSE(host.notes.empty());
+    EXPECT_EQ(host.notes.back(), (Note{657, NOTIFY_TEXTCHANGE, 0, 0}));
+    EXPECT_EQ(host.notes[host.notes.size() - 2], (Note{600, NOTIFY_COLOR, 0, 0xFF901E}));
+}
+
 TEST_F(ColourPaletteTest, Picture) {
+    WriteStrip("img_entry.png", 20, 24, {0xFFDADADA, 0xFFE8E8E8, 0xFFC8C8C8, 0xFF909090});
+    WriteStrip("img_spin_up.png", 12, 12, {0xFF606060, 0xFF707070, 0xFF505050, 0xFF404040});
+    WriteStrip("img_spin_down.png", 12, 12, {0xFF606060, 0xFF707070, 0xFF505050, 0xFF404040});
+    EXPECT_EQ(palette->SetImage(u"img_entry.png", 4), 1);
     palette->SetSelectColor(0x3366CC);
     palette->GetPreset(2)->SetControlCheck(1);
     Settle();
