@@ -12,6 +12,7 @@
 #include "pelta/controls/text_button.h"
 #include "pelta/controls/timer_button.h"
 #include "pelta/controls/combo_box.h"
+#include "pelta/controls/list_box.h"
 #include "pelta/controls/progress.h"
 #include "pelta/controls/slider.h"
 #include "pelta/controls/spin_button.h"
@@ -37,6 +38,7 @@ void RegisterStandardControls() {
     RegisterTabControls();
     RegisterComboBoxControls();
     RegisterSpinButtonControls();
+    RegisterListBoxControls();
 }
 
 } // namespace Pelta
