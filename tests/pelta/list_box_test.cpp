@@ -149,6 +149,21 @@ TEST_F(ListBoxTest, RenamingInPlace) {
     EXPECT_FALSE(list->IsEditing());
 }
 
+TEST_F(ListBoxTest, RenamingInsideAPanelGetsTypedCharacters) {
+    auto* panel = static_cast<MPanel*>(pm().AddControl(std::make_unique<MPanel>(&host, 40, CRect{230, 20, 390, 200}, u"", 1, 1)));
+    auto* inner = static_cast<MListBox*>(panel->CreateControl(u"MListBox", 17, CRect{230, 20, 390, 200}, u"", 1, 1));
+    ASSERT_NE(inner, nullptr);
+    inner->AddString(u"Macro", 1, -1);
+    inner->SetCurSel(0);
+    inner->EnableShowEdit(1);
+    inner->ShowEdit();
+    Type(u" 2");
+    Key(VK_RETURN);
+    Settle();
+    EXPECT_EQ(inner->GetItemText(0), u"Macro 2");
+    EXPECT_EQ(host.notes, (std::vector<Note>{{17, NOTIFY_EDITEND, 0, 0}}));
+}
+
 TEST_F(ListBoxTest, DragImageIsTheHoveredRowAtMostThreeHundredWide) {
     list->AddString(u"short", 1, 0);
     list->AddString(std::u16string(80, u'W'), 2, 0);
