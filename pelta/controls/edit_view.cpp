@@ -131,6 +131,12 @@ int EditView::LineHeight() {
     return std::max(1, font_.sizePx);
 }
 
+int EditView::ContentHeight() {
+    PangoRectangle logical;
+    pango_layout_get_pixel_extents(Layout(), nullptr, &logical);
+    return std::max(logical.height, LineHeight());
+}
+
 CPoint EditView::Origin() {
     PangoLayout* layout = Layout();
     if (multiLine_) return {box_.left, box_.top - scrollY_};
