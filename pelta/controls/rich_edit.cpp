@@ -27,7 +27,12 @@ MRichEdit::MRichEdit(MObject* parent, unsigned id, CRect rect, const std::u16str
     edit_.paint().text = edit_.paint().caret = textColour_;
 }
 
-MRichEdit::~MRichEdit() { edit_.End(); }
+MRichEdit::~MRichEdit() {
+    // Text input is switched off only while the window still exists: a control deleted with its
+    // window must not reach for a window system that may be gone.
+    MWindow* window = manager_ ? manager_->GetWindow() : nullptr;
+    if (window && window->GetSafeHwnd()) edit_.End();
+}
 
 // --- text and selection -----------------------------------------------------------------------
 

@@ -158,6 +158,14 @@ TEST_F(EditTest, LimitsAndBadInput) {
     Key(0x23);
     Type(u"z");
     EXPECT_EQ(edit->GetEditText().size(), 100001u);
+    // The long line scrolled to its end; deleting most of it pulls the line back into view.
+    EditView& view = edit->GetInPlaceEdit().view();
+    const size_t first = view.FirstVisible();
+    EXPECT_GT(first, 99900u);
+    for (int i = 0; i < 20; ++i) Key(VK_BACK);
+    EXPECT_EQ(edit->GetEditText().size(), 99981u);
+    EXPECT_LT(view.FirstVisible(), first - 5) << "pulled back, not left half empty";
+    EXPECT_GE(view.CaretRect().left, view.GetBox().left + view.GetBox().Width() / 2);
     edit->SetControlTitle(std::u16string{0xDFFF, u'a'}.c_str());
     EXPECT_EQ(edit->GetEditText(), (std::u16string{0xFFFD, u'a'}));
 
