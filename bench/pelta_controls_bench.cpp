@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <vector>
 
 #include "pelta/controls/button.h"
 #include "pelta/controls/edit.h"
@@ -118,6 +119,41 @@ void BM_RichEditTypeAtEnd10k(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_RichEditTypeAtEnd10k)->Unit(benchmark::kMicrosecond);
+
+// First paint of a 1280 x 720 page with one of each control of this family set (every cache
+// rendered anew): buttons, check and radio, switch, icon, timer, help, text, pictures, areas and
+// the edit boxes.
+void BM_FirstPaintOfEveryControl(benchmark::State& state) {
+    Fixture& f = Shared();
+    MDialog page;
+    page.Create(0, u"page", 0, 0, CRect::FromSize(0, 0, 1280, 720));
+    page.ShowWindow(SW_SHOW);
+    const char16_t* classes[] = {u"MButton",     u"CImageButton", u"CTextButton",  u"CCheckButton", u"CRadioButton",
+                                 u"CSwitchButton", u"CIconButton", u"CTimerButton", u"CHelpButton", u"MText",
+                                 u"MPicture",    u"CPhotoFrame",  u"CSliderPicture", u"CGifPicture", u"CArea",
+                                 u"MEdit",       u"MRichEdit",    u"MEditEx",      u"CSpinButton"};
+    std::vector<MControl*> made;
+    int k = 0;
+    for (const char16_t* cls : classes) {
+        MControl* c = page.CreateControl(cls, 100 + k, CRect::FromSize(20 + (k % 4) * 310, 20 + (k / 4) * 130, 290, 110),
+                                         u"Title text", 1, 1);
+        if (auto* font = dynamic_cast<MControlFont*>(c)) font->SetImage(u"btn.png", 4);
+        made.push_back(c);
+        ++k;
+    }
+    PaintManager& pm = page.GetPaintManager();
+    const CRect client = pm.GetClientRect();
+    for (auto _ : state) {
+        for (MControl* c : made)
+            if (c) c->SetUpdate(0);
+        pm.Compose(client);
+    }
+    state.counters["controls"] = static_cast<double>(made.size());
+    page.DestroyWindow();
+    Manager::PumpMessages();
+    (void)f;
+}
+BENCHMARK(BM_FirstPaintOfEveryControl)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
