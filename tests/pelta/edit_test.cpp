@@ -1,5 +1,7 @@
 // MEdit on the headless window system: its input table with real messages, the notifications,
 // keys and the clipboard, input-method composition, read-only and bad input.
+#include <set>
+
 #include "pelta/controls/clipboard.h"
 #include "pelta/controls/edit.h"
 #include "pelta/controls/rich_edit.h"
@@ -146,6 +148,18 @@ TEST_F(EditTest, TypedPairsCompositionAndMouseCaret) {
     EXPECT_EQ(edit->GetInPlaceEdit().editor().SelectedText(), u"one two");
     Do("dblclick", box.left + 2, 25);
     EXPECT_EQ(edit->GetInPlaceEdit().editor().SelectedText(), u"one");
+
+    // Hit-testing anywhere over pairs and combining sequences gives cursor positions only, and
+    // every one of them is reached.
+    edit->SetControlTitle(u"é😀ạ̈z");
+    Settle();
+    std::set<size_t> hits;
+    for (int x = box.left - 3; x < box.left + 80; ++x) {
+        const size_t at = edit->GetInPlaceEdit().view().HitTest({x, 25});
+        EXPECT_TRUE(edit->GetInPlaceEdit().editor().IsCursorPosition(at)) << x << " -> " << at;
+        hits.insert(at);
+    }
+    EXPECT_EQ(hits, (std::set<size_t>{0, 2, 4, 7, 8}));
 }
 
 TEST_F(EditTest, LimitsAndBadInput) {
