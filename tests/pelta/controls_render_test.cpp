@@ -17,6 +17,10 @@ protected:
     // The window's presented pixels.
     SurfacePtr Snapshot() {
         Settle();
+        // Everything composed and presented now, however slow the build (sanitizers) made the
+        // paints posted so far.
+        pm().Invalidate();
+        pm().Paint();
         cairo_surface_t* s = Screen();
         SurfacePtr copy = CreateArgbSurface(cairo_image_surface_get_width(s), cairo_image_surface_get_height(s));
         ContextPtr cr(cairo_create(copy.get()));
