@@ -7,6 +7,7 @@
 #include "pelta/controls/icon_button.h"
 #include "pelta/controls/image_button.h"
 #include "pelta/controls/picture.h"
+#include "pelta/controls/rich_edit.h"
 #include "pelta/controls/static_text.h"
 #include "pelta/controls/switch_button.h"
 #include "pelta/controls/text_button.h"
@@ -33,6 +34,7 @@ void RegisterStandardControls() {
     RegisterPictureControls();
     RegisterAreaControls();
     RegisterEditControls();
+    RegisterRichEditControls();
     RegisterSliderControls();
     RegisterProgressControls();
     RegisterTabControls();
