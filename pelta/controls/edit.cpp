@@ -24,7 +24,12 @@ MEdit::MEdit(MObject* parent, unsigned id, CRect rect, const std::u16string& tit
     Configure();
 }
 
-MEdit::~MEdit() { edit_.End(); }
+MEdit::~MEdit() {
+    // Text input is switched off only while the window still exists: a control deleted with its
+    // window must not reach for a window system that may be gone.
+    MWindow* window = manager_ ? manager_->GetWindow() : nullptr;
+    if (window && window->GetSafeHwnd()) edit_.End();
+}
 
 void MEdit::Configure() {
     edit_.SetFont(GetFontSpec());

@@ -131,6 +131,12 @@ int EditView::LineHeight() {
     return std::max(1, font_.sizePx);
 }
 
+int EditView::ContentHeight() {
+    PangoRectangle logical;
+    pango_layout_get_pixel_extents(Layout(), nullptr, &logical);
+    return std::max(logical.height, LineHeight());
+}
+
 CPoint EditView::Origin() {
     PangoLayout* layout = Layout();
     if (multiLine_) return {box_.left, box_.top - scrollY_};
@@ -169,8 +175,15 @@ void EditView::ScrollToCaret() {
         return;
     }
     const CRect c = CaretRect();
-    if (c.left < box_.right && caret_ <= first_ + count_) return;
-    // The caret went past the right edge: start the line so that the caret sits three quarters in.
+    bool scroll = c.left >= box_.right || caret_ > first_ + count_;
+    if (!scroll && first_ > 0 && first_ + count_ >= text_.size()) {
+        // Text was removed at the end: pull the line back rather than leave the box half empty.
+        PangoRectangle shown;
+        pango_layout_get_pixel_extents(Layout(), nullptr, &shown);
+        scroll = shown.width < box_.Width() / 2;
+    }
+    if (!scroll) return;
+    // Start the line so that the caret sits three quarters in.
     const size_t span = static_cast<size_t>(std::max(0, box_.Width())) / 2 + 64;
     size_t from = caret_ > span ? caret_ - span : 0;
     if (from > 0 && IsLow(text_[from])) --from;

@@ -53,6 +53,9 @@ public:
     int LineHeight();
     size_t FirstVisible() const { return first_; }
     int ScrollY() const { return scrollY_; }
+    void SetScrollY(int y) { scrollY_ = y < 0 ? 0 : y; }
+    // Height of the laid-out text in pixels (multiple lines: all of it).
+    int ContentHeight();
 
     void Draw(cairo_t* cr, size_t selStart, size_t selEnd, bool showCaret, const EditPaint& paint);
 

@@ -144,6 +144,12 @@ long MPanel::OnControlScroll(int, unsigned down, CPoint) {
     return v->ScrollRow(down ? 2 : -2) != before ? 1 : 0;
 }
 
+long MPanel::OnWindowMessage(unsigned msg, unsigned wParam, long lParam) {
+    for (MControl* c : GetControls())
+        if (c->OnWindowMessage(msg, wParam, lParam)) return 1;
+    return 0;
+}
+
 // --- upward channels --------------------------------------------------------------------------
 
 long MPanel::OnBaseMessage(unsigned id, unsigned code, unsigned wParam, long lParam) {

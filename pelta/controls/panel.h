@@ -41,6 +41,9 @@ public:
     int OnMousePointChange(CPoint& pt) override;
     int DrawSubControls(cairo_t* cr, CRect clip) override;
     long OnControlScroll(int direction, unsigned down, CPoint pt) override;
+    // Raw window messages (typed characters, composition) reach the children, so an editor inside
+    // a panel gets them as a top-level one does.
+    long OnWindowMessage(unsigned msg, unsigned wParam, long lParam) override;
     // Every child's cache, not only those under the panel: scrolling brings the others into view.
     void SetUpdate(int update, unsigned long reserved = 0) override;
 

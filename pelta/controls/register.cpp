@@ -7,11 +7,13 @@
 #include "pelta/controls/icon_button.h"
 #include "pelta/controls/image_button.h"
 #include "pelta/controls/picture.h"
+#include "pelta/controls/rich_edit.h"
 #include "pelta/controls/static_text.h"
 #include "pelta/controls/switch_button.h"
 #include "pelta/controls/text_button.h"
 #include "pelta/controls/timer_button.h"
 #include "pelta/controls/combo_box.h"
+#include "pelta/controls/list_box.h"
 #include "pelta/controls/progress.h"
 #include "pelta/controls/slider.h"
 #include "pelta/controls/spin_button.h"
@@ -32,11 +34,13 @@ void RegisterStandardControls() {
     RegisterPictureControls();
     RegisterAreaControls();
     RegisterEditControls();
+    RegisterRichEditControls();
     RegisterSliderControls();
     RegisterProgressControls();
     RegisterTabControls();
     RegisterComboBoxControls();
     RegisterSpinButtonControls();
+    RegisterListBoxControls();
 }
 
 } // namespace Pelta

@@ -1,7 +1,10 @@
 // MEdit on the headless window system: its input table with real messages, the notifications,
 // keys and the clipboard, input-method composition, read-only and bad input.
+#include <set>
+
 #include "pelta/controls/clipboard.h"
 #include "pelta/controls/edit.h"
+#include "pelta/controls/rich_edit.h"
 #include "tests/pelta/controls_fixture.h"
 
 namespace Pelta::testing {
@@ -145,6 +148,18 @@ TEST_F(EditTest, TypedPairsCompositionAndMouseCaret) {
     EXPECT_EQ(edit->GetInPlaceEdit().editor().SelectedText(), u"one two");
     Do("dblclick", box.left + 2, 25);
     EXPECT_EQ(edit->GetInPlaceEdit().editor().SelectedText(), u"one");
+
+    // Hit-testing anywhere over pairs and combining sequences gives cursor positions only, and
+    // every one of them is reached.
+    edit->SetControlTitle(u"é😀ạ̈z");
+    Settle();
+    std::set<size_t> hits;
+    for (int x = box.left - 3; x < box.left + 80; ++x) {
+        const size_t at = edit->GetInPlaceEdit().view().HitTest({x, 25});
+        EXPECT_TRUE(edit->GetInPlaceEdit().editor().IsCursorPosition(at)) << x << " -> " << at;
+        hits.insert(at);
+    }
+    EXPECT_EQ(hits, (std::set<size_t>{0, 2, 4, 7, 8}));
 }
 
 TEST_F(EditTest, LimitsAndBadInput) {
@@ -157,6 +172,14 @@ TEST_F(EditTest, LimitsAndBadInput) {
     Key(0x23);
     Type(u"z");
     EXPECT_EQ(edit->GetEditText().size(), 100001u);
+    // The long line scrolled to its end; deleting most of it pulls the line back into view.
+    EditView& view = edit->GetInPlaceEdit().view();
+    const size_t first = view.FirstVisible();
+    EXPECT_GT(first, 99900u);
+    for (int i = 0; i < 20; ++i) Key(VK_BACK);
+    EXPECT_EQ(edit->GetEditText().size(), 99981u);
+    EXPECT_LT(view.FirstVisible(), first - 5) << "pulled back, not left half empty";
+    EXPECT_GE(view.CaretRect().left, view.GetBox().left + view.GetBox().Width() / 2);
     edit->SetControlTitle(std::u16string{0xDFFF, u'a'}.c_str());
     EXPECT_EQ(edit->GetEditText(), (std::u16string{0xFFFD, u'a'}));
 
@@ -187,6 +210,89 @@ TEST_F(EditTest, IconPressAndClickEndEditing) {
     EXPECT_EQ(Codes(), (std::vector<unsigned>{NOTIFY_EDITEND, NOTIFY_PARTPRESS, NOTIFY_PARTCLICK}));
     EXPECT_FALSE(edit->IsEditing());
     EXPECT_EQ(ScreenAt(icon.left + 3, icon.top + 3), 0xFF00FF00u) << "icon frame 1 while hovered";
+}
+
+
+TEST_F(EditTest, RichEditWrapsScrollsAndMovesByLines) {
+    auto* rich = Make<MRichEdit>(u"MRichEdit", 12, CRect::FromSize(220, 10, 150, 60), u"");
+    ASSERT_TRUE(rich);
+    Settle();
+    host.notes.clear();
+    Do("click", 260, 30);
+    EXPECT_TRUE(rich->IsEditing());
+    EXPECT_EQ(Codes(), (std::vector<unsigned>{NOTIFY_PRESS, NOTIFY_CLICK}));
+    for (int line = 0; line < 8; ++line) {
+        Type(u"line " + std::u16string(1, static_cast<char16_t>(u'0' + line)));
+        if (line < 7) Key(VK_RETURN);
+    }
+    EXPECT_EQ(rich->GetLineCount(), 8);
+    EXPECT_EQ(rich->GetLine(7), u"line 7");
+    EditView& view = rich->GetInPlaceEdit().view();
+    EXPECT_GT(view.ScrollY(), 0) << "scrolled to keep the caret in view";
+    ASSERT_TRUE(rich->GetScrollVertical());
+    EXPECT_TRUE(rich->GetScrollVertical()->IsVisible());
+    const CRect caret = view.CaretRect();
+    EXPECT_GE(caret.top, rich->GetInPlaceEdit().GetRect().top);
+    EXPECT_LE(caret.bottom, rich->GetInPlaceEdit().GetRect().bottom);
+    // Up twice: two lines higher, at about the same column.
+    Key(VK_UP);
+    Key(VK_UP);
+    const TextEditor& e = rich->GetInPlaceEdit().editor();
+    EXPECT_EQ(e.Caret(), e.GetText().find(u"line 5") + 6);
+    // A long line wraps: more height than one line.
+    rich->SetControlTitle(std::u16string(60, u'w').c_str());
+    EXPECT_GT(view.ContentHeight(), 2 * view.LineHeight());
+    host.notes.clear();
+    Do("click", 20, 110);
+    EXPECT_EQ(Codes(), (std::vector<unsigned>{NOTIFY_EDITEND}));
+    // The program's operations.
+    rich->SetControlTitle(u"abc");
+    rich->SetSel(1, -1);
+    EXPECT_EQ(rich->GetSelText(), u"bc");
+    rich->ReplaceSel(u"X");
+    rich->AppendText(u"\nend");
+    EXPECT_EQ(rich->GetControlTitle(), u"aX\nend");
+    EXPECT_EQ(rich->GetTextRange(1, 2), u"X");
+    EXPECT_EQ(rich->GetTextRange(-5, 99), u"aX\nend");
+    EXPECT_EQ(rich->GetLine(9), u"");
+    EXPECT_TRUE(rich->Undo());
+    EXPECT_EQ(rich->GetControlTitle(), u"aX");
+}
+
+TEST_F(EditTest, SpinnerStepsWithinItsRange) {
+    auto* spin = Make<CSpinButton>(u"CSpinButton", 13, CRect::FromSize(220, 100, 60, 24));
+    ASSERT_TRUE(spin);
+    spin->SetRange(5, 1); // swapped
+    EXPECT_EQ(spin->GetMinValue(), 1);
+    EXPECT_EQ(spin->GetMaxValue(), 5);
+    EXPECT_EQ(spin->GetCurValue(), 1) << "kept inside";
+    spin->SetCurValue(99);
+    EXPECT_EQ(spin->GetCurValue(), 5);
+    EXPECT_EQ(spin->GetControlTitle(), u"5");
+    Settle();
+    host.notes.clear();
+    Do("click", 240, 110);
+    Key(VK_UP); // at max: nothing
+    Key(VK_DOWN);
+    headless->Wheel(hwnd, 240, 110, -1);
+    Settle();
+    EXPECT_EQ(spin->GetCurValue(), 3);
+    const std::vector<HostDialog::Note> spins = [&] {
+        std::vector<HostDialog::Note> out;
+        for (const auto& n : host.notes)
+            if (n.code == NOTIFY_SPIN) out.push_back(n);
+        return out;
+    }();
+    EXPECT_EQ(spins, (std::vector<HostDialog::Note>{{13, NOTIFY_SPIN, 4, 0}, {13, NOTIFY_SPIN, 3, 0}}));
+    // Typed digits: followed while inside the range; anything else is put right when editing ends.
+    Chord(VK_CONTROL, 'A');
+    Type(u"2");
+    EXPECT_EQ(spin->GetCurValue(), 2);
+    Type(u"x7");
+    EXPECT_EQ(spin->GetControlTitle(), u"27");
+    EXPECT_EQ(spin->GetCurValue(), 2);
+    Do("click", 20, 110);
+    EXPECT_EQ(spin->GetControlTitle(), u"2");
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // A page of the panel, value, tab and list controls in their states, compared with a reference.
 #include "pelta/controls/combo_box.h"
+#include "pelta/controls/list_box.h"
 #include "pelta/controls/panel.h"
 #include "pelta/controls/progress.h"
 #include "pelta/controls/slider.h"
@@ -61,6 +62,16 @@ TEST_F(PanelRenderTest, PageOfControlsInTheirStates) {
     bare->AddItem(u"漢字", 1);
     bare->SetCurSel(0);
 
+    // A list of five rows in a view of three: the second selected, the third being renamed.
+    auto* list = static_cast<MListBox*>(page.CreateControl(u"MListBox", 9, CRect::FromSize(270, 10, 140, 100), u"", 1, 1));
+    for (const char16_t* name : {u"Default", u"Game", u"Office", u"Perfil ñ", u"配置"}) list->AddString(name, 0, -1);
+    list->GetScrollVertical()->SetScrollCurrentPos(0);
+    list->SetCurSel(1);
+    list->EnableShowEdit(1);
+    list->SetCurSel(2);
+    list->ShowEdit();
+    list->SetCurSel(1);
+
     headless->MouseMove(hwnd, 40, 200); // hover the third tab
     Settle();
     ASSERT_EQ(tabs->GetHoverItem(), 2);
@@ -76,7 +87,8 @@ TEST_F(PanelRenderTest, PageOfControlsInTheirStates) {
     EXPECT_NE(PixelAt(screen, 150, 112), 0xFF2080D0u);
     EXPECT_EQ(PixelAt(screen, 105, 205), 0xFF30B050u); // filled part of the strip progress
     EXPECT_EQ(PixelAt(screen, 290, 205), 0xFF303030u);
-    EXPECT_TRUE(MatchesGolden(screen, "panel_controls", 48, 120)); // text may move by a pixel
+    EXPECT_EQ(PixelAt(screen, 275, 10 + 32 + 16), 0xFF285055u); // the selected row
+    EXPECT_TRUE(MatchesGolden(screen, "panel_controls", 48, 160)); // text may move by a pixel
     page.DestroyWindow();
 }
 

@@ -132,7 +132,7 @@ TEST_F(PanelTest, ScrollBarInputTable) {
 
 TEST_F(PanelTest, HiddenBarIgnoresTheMouse) {
     MPanel* panel = AddPanel({0, 0, 200, 200});
-    Probe* under = AddChild(panel, 7, {150, 0, 200, 200});
+    AddChild(panel, 7, {150, 0, 200, 200}); // under the bar's place
     panel->SetVirtualHeight(200); // not larger than the panel
     CScrollVertical* v = panel->GetScrollVertical();
     headless->Click(hwnd, 196, 150);
@@ -141,7 +141,6 @@ TEST_F(PanelTest, HiddenBarIgnoresTheMouse) {
     EXPECT_EQ(v->GetState(), MScroll::Idle);
     // The press went to what lies under the bar's place.
     EXPECT_EQ(Only(host.log, "down"), (Log{"#7 down 196,150"}));
-    (void)under;
 }
 
 TEST_F(PanelTest, ScrolledChildrenGetContentPointsAndAreDrawnShiftedAndClipped) {
