@@ -295,5 +295,19 @@ TEST_F(EditTest, SpinnerStepsWithinItsRange) {
     EXPECT_EQ(spin->GetControlTitle(), u"2");
 }
 
+
+TEST_F(EditTest, AnEditorNestedInAContainerGetsTypedText) {
+    Probe* box = host.AddProbe(20, CRect::FromSize(220, 100, 160, 60));
+    auto* inner = box->Add<MEdit>(21u, CRect::FromSize(230, 110, 140, 30), std::u16string(u"in"), 1, 1);
+    Settle();
+    Do("click", 300, 125);
+    ASSERT_TRUE(inner->IsEditing());
+    Type(u"ñ字");
+    Key(VK_LEFT);
+    Type(u"x");
+    EXPECT_EQ(inner->GetEditText(), u"ñx字");
+    EXPECT_EQ(edit->GetEditText(), u"start") << "the top-level edit is not editing";
+}
+
 } // namespace
 } // namespace Pelta::testing
