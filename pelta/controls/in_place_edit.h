@@ -12,8 +12,9 @@
 //      KS_ALT, e.g. MWindow::GetCurrentMessage().keyState), OnWindowMessage(msg, wParam) for
 //      WM_CHAR and the WM_IME_* composition messages, OnMouseDown / OnMouseMove / OnDoubleClick.
 //      Each returns EditResult bits: repaint on Handled, read the text on Changed, finish the edit
-//      on Commit (Enter on a single line). WM_CHAR and WM_IME_* reach the window's top-level
-//      controls through OnWindowMessage; a host inside a panel needs that panel to pass them on.
+//      on Commit (Enter on a single line). WM_CHAR and WM_IME_* come through the host's
+//      OnWindowMessage: the window offers them to its top-level controls and to the focused
+//      control, so a host nested in a panel gets them while it has the focus.
 //   4. Draw(cr) from the host's DrawControl, after its own background.
 #pragma once
 

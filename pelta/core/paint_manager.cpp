@@ -256,9 +256,15 @@ long PaintManager::OnWindowMessage(unsigned msg, unsigned wParam, long lParam) {
     case WM_NCDESTROY:
         DestroyData();
         return 1;
+    case WM_CHAR:
+    case WM_IME_STARTCOMPOSITION:
+    case WM_IME_COMPOSITION:
+    case WM_IME_ENDCOMPOSITION:
+        // Typed text also reaches a focused control nested in a container (an editor in a list).
+        if (focus_) focus_->OnWindowMessage(msg, wParam, lParam);
+        return 1;
     case WM_CREATE:
     case WM_DESTROY:
-    case WM_CHAR:
     case WM_MOUSEHOVER:
         return 1;
     default:

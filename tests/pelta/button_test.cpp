@@ -425,5 +425,36 @@ TEST_F(ButtonTest, TextMarksAndAreas) {
     EXPECT_NE(ScreenAt(260, 60), 0xFFFFFFFFu) << "transparent last row";
 }
 
+
+TEST_F(ButtonTest, PhotoFrameIsAPushButtonAndHelpShowsItsBalloon) {
+    WriteStrip("pic.png", 2, 4, {0xFFFF0000, 0xFF0000FF});
+    WriteStrip("frame.png", 20, 20, {0x00000000, 0x8000FF00, 0xFF00FF00, 0x00000000});
+    auto* photo = Make<CPhotoFrame>(u"CPhotoFrame", 80, CRect::FromSize(10, 10, 20, 20));
+    ASSERT_TRUE(photo);
+    photo->SetImage(u"pic.png", 1);
+    photo->SetShowMode(SHOW_STRETCH);
+    EXPECT_EQ(photo->SetPhotoFrame(u"frame.png", 4), 1);
+    Settle();
+    Walk({{"move", 15, 15, 1, {}},
+          {"down", 15, 15, 2, {NOTIFY_PRESS}},
+          {"up", 15, 15, 1, {NOTIFY_CLICK}},
+          {"down", 15, 15, 2, {NOTIFY_PRESS}},
+          {"up", 200, 100, 0, {}}},
+         [&] { return photo->GetState(); });
+    EXPECT_EQ(ScreenAt(12, 20), 0xFFFF0000u) << "frame 0 of the overlay is clear: the picture shows";
+    Do("down", 15, 15);
+    EXPECT_EQ(ScreenAt(12, 20), 0xFF00FF00u) << "the pressed frame covers it";
+    Do("up", 15, 15);
+
+    MControl* helpButton = host.CreateControl(u"CHelpButton", 81, CRect::FromSize(60, 10, 20, 20), u"What this does", 1, 1);
+    ASSERT_TRUE(dynamic_cast<CHelpButton*>(helpButton));
+    Do("move", 65, 15);
+    ASSERT_TRUE(pm().GetAirBladder());
+    EXPECT_TRUE(pm().GetAirBladder()->IsWindowVisible());
+    EXPECT_EQ(pm().GetAirBladder()->GetText(), u"What this does");
+    Do("move", 200, 150);
+    EXPECT_FALSE(pm().GetAirBladder()->IsWindowVisible());
+}
+
 } // namespace
 } // namespace Pelta::testing

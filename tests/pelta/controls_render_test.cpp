@@ -34,7 +34,7 @@ TEST_F(ControlsRenderTest, ButtonFamilyInItsStates) {
     WriteStrip("btn.png", 30, 30, {0xFF3A3A3A, 0xFF2A6AB0, 0xFF1A4A80, 0xFF5A5A5A});
     WriteStrip("check.png", 16, 16,
                {0xFF505050, 0xFF707070, 0xFF303030, 0xFF404040, 0xFF10A040, 0xFF20C050, 0xFF108030, 0xFF406040});
-    const char16_t* titles[] = {u"Normal", u"Hover", u"Checked", u"Disabled"};
+    const char16_t* titles[] = {u"Normal", u"Hover", u"Left", u"Disabled"};
     std::vector<MButton*> buttons;
     for (int i = 0; i < 4; ++i) {
         auto* b = Make<MButton>(u"MButton", 10 + i, CRect::FromSize(10 + 95 * i, 10, 90, 30), titles[i]);

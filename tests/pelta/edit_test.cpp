@@ -295,5 +295,40 @@ TEST_F(EditTest, SpinnerStepsWithinItsRange) {
     EXPECT_EQ(spin->GetControlTitle(), u"2");
 }
 
+
+TEST_F(EditTest, AnEditorNestedInAContainerGetsTypedText) {
+    Probe* box = host.AddProbe(20, CRect::FromSize(220, 100, 160, 60));
+    auto* inner = box->Add<MEdit>(21u, CRect::FromSize(230, 110, 140, 30), std::u16string(u"in"), 1, 1);
+    Settle();
+    Do("click", 300, 125);
+    ASSERT_TRUE(inner->IsEditing());
+    Type(u"ñ字");
+    Key(VK_LEFT);
+    Type(u"x");
+    EXPECT_EQ(inner->GetEditText(), u"ñx字");
+    EXPECT_EQ(edit->GetEditText(), u"start") << "the top-level edit is not editing";
+}
+
+
+TEST_F(EditTest, SkinnedRichEditsEdit) {
+    auto* ex = Make<MEditEx>(u"MEditEx", 30, CRect::FromSize(220, 10, 150, 60), u"");
+    ASSERT_TRUE(ex);
+    auto* logon = static_cast<CLogonEdit*>(pm().AddControl(
+        std::make_unique<CLogonEdit>(&host, 31, CRect::FromSize(220, 90, 150, 30), u"", 1, 1)));
+    Settle();
+    Do("click", 260, 30);
+    Type(u"a");
+    Key(VK_RETURN);
+    Type(u"b");
+    EXPECT_EQ(ex->GetControlTitle(), u"a\nb");
+    host.notes.clear();
+    Do("click", 260, 105);
+    EXPECT_EQ(Codes(), (std::vector<unsigned>{NOTIFY_EDITEND, NOTIFY_PRESS, NOTIFY_CLICK}));
+    Type(u"user");
+    Key(VK_RETURN); // one line: Enter adds nothing
+    Type(u"@x");
+    EXPECT_EQ(logon->GetControlTitle(), u"user@x");
+}
+
 } // namespace
 } // namespace Pelta::testing
