@@ -11,8 +11,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <memory>
 
 namespace {
 
@@ -119,6 +125,80 @@ void BM_MusicStreamingCpu(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_MusicStreamingCpu)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// CPU ticks (user + system) of another process, for the X server's share; -1 when unknown.
+long ProcessTicks(const char* pid) {
+    if (!pid) return -1;
+    std::FILE* f = std::fopen((std::string("/proc/") + pid + "/stat").c_str(), "r");
+    if (!f) return -1;
+    char line[1024];
+    const bool read = std::fgets(line, sizeof line, f) != nullptr;
+    std::fclose(f);
+    if (!read) return -1;
+    const char* after = std::strrchr(line, ')');
+    long utime = 0, stime = 0;
+    if (!after || std::sscanf(after + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %ld %ld", &utime, &stime) != 2)
+        return -1;
+    return utime + stime;
+}
+
+// Screen mode for three seconds: the sampler on the X server's screen (DISPLAY, best at
+// 1920 x 1080) and the worker streaming its grid. VANTREL_X_PID names the X server to count its
+// CPU as well.
+void BM_ScreenModeCpu(benchmark::State& state) {
+    std::unique_ptr<ScreenSource> x11 = MakeX11ScreenSource();
+    int width = 0, height = 0;
+    std::vector<uint32_t> probe;
+    if (!x11->Capture(&width, &height, &probe)) {
+        state.SkipWithError("no X display");
+        return;
+    }
+    for (auto _ : state) {
+        KeyRig rig(KeyboardFamily::kA);
+        KeyLayout layout;
+        layout.rowCount = 6;
+        layout.colCount = 21;
+        for (int i = 0; i < 6; ++i)
+            for (int j = 0; j < 21; ++j) {
+                const int code = 4 + (i * 21 + j) % 100;
+                layout.grid[static_cast<size_t>(i)][static_cast<size_t>(j)] = static_cast<uint8_t>(code);
+                layout.lightPosition[code] = code - 4;
+            }
+        const GridSampling sampling = ComputeGridSampling(6, 21);
+        ScreenLight screen(x11.get());
+        LiveColours live(rig.link_);
+        VisibleWindow window;
+        FunctionActions actions;
+        actions.stream = [&] { live.Stream(layout, sampling, true, nullptr, &screen, 0); };
+        WorkerState ws;
+        ShowLiveMode(ws, kScreenMode);
+        DeviceTaskQueue queue;
+        DeviceWorker worker(queue, ws, window, actions);
+
+        const char* xPid = std::getenv("VANTREL_X_PID");
+        const long x0 = ProcessTicks(xPid);
+        timespec cpu0, cpu1;
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu0);
+        const auto wall0 = std::chrono::steady_clock::now();
+        screen.SetActive(true);
+        screen.Start(21, 6);
+        worker.Start();
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        worker.Stop();
+        screen.SetActive(false);
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu1);
+        const long x1 = ProcessTicks(xPid);
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+        const double cpu = (cpu1.tv_sec - cpu0.tv_sec) + (cpu1.tv_nsec - cpu0.tv_nsec) / 1e9;
+        const int frames = rig.Keyboard([](SimKeyboard& k) { return k.A().liveFrames; });
+        state.counters["cpu_pct_of_core"] = 100.0 * cpu / wall;
+        if (x0 >= 0 && x1 >= 0)
+            state.counters["x_server_pct_of_core"] = 100.0 * static_cast<double>(x1 - x0) / sysconf(_SC_CLK_TCK) / wall;
+        state.counters["frames_per_s"] = frames / wall;
+        state.counters["screen_width"] = width;
+    }
+}
+BENCHMARK(BM_ScreenModeCpu)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -81,6 +81,23 @@ void BM_PugixmlParse(benchmark::State& state) {
 }
 BENCHMARK(BM_PugixmlParse)->Unit(benchmark::kMillisecond);
 
+// A hostile document of about `kilobytes` KB: N start tags, then N end tags that match none of them.
+void BM_XmlDocumentLoneEndTags(benchmark::State& state) {
+    const size_t pairs = static_cast<size_t>(state.range(0)) * 1000 / 7;
+    std::u16string text;
+    text.reserve(pairs * 7);
+    for (size_t k = 0; k < pairs; ++k) text += u"<a>";
+    for (size_t k = 0; k < pairs; ++k) text += u"</b>";
+    for (auto _ : state) {
+        vantrel::XmlDocument doc;
+        bool ok = doc.SetText(text);
+        benchmark::DoNotOptimize(ok);
+        if (ok) state.SkipWithError("taken as well-formed");
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_XmlDocumentLoneEndTags)->Arg(100)->Arg(200)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 BENCHMARK_MAIN();

@@ -139,6 +139,7 @@ Session::Session(Folders folders, Options options, const LanguageTexts& texts, s
       host_(report, &texts) {}
 
 Session::~Session() {
+    http_.Cancel(); // a download in progress must not hold the worker, and so the exit, up
     if (worker_) worker_->Stop();
     worker_.reset();
     SaveSimulation();

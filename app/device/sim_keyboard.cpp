@@ -235,7 +235,9 @@ bool SimKeyboard::Load(const std::filesystem::path& file) {
         std::vector<uint8_t> bytes;
         int v;
         while (words >> v) bytes.push_back(static_cast<uint8_t>(v));
-        auto fill = [&](uint8_t* target, size_t n) { std::memcpy(target, bytes.data(), std::min(n, bytes.size())); };
+        auto fill = [&](uint8_t* target, size_t n) {
+            if (!bytes.empty()) std::memcpy(target, bytes.data(), std::min(n, bytes.size())); // a line without numbers
+        };
         if (name == "a.keys") fill(a_.keyTable.data(), a_.keyTable.size());
         else if (name == "a.colours") fill(a_.colourTable.data(), a_.colourTable.size());
         else if (name.rfind("a.macro.", 0) == 0) a_.macros[std::atoi(name.c_str() + 8)] = bytes;

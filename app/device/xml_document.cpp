@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <unordered_map>
 
 namespace vantrel {
 namespace {
@@ -89,6 +90,7 @@ uint32_t XmlDocument::NewElement(uint32_t parent, uint32_t start) {
     uint16_t parentLevel = elements_[parent].level;
     e.level = parentLevel == std::numeric_limits<uint16_t>::max() ? parentLevel : parentLevel + 1;
     elements_.push_back(e);
+    lastStart_ = std::max(lastStart_, start);
     return static_cast<uint32_t>(elements_.size() - 1);
 }
 
@@ -113,6 +115,7 @@ void XmlDocument::Index() {
     elements_.clear();
     elements_.reserve(text_.size() / 64 + 8);
     elements_.emplace_back();
+    lastStart_ = 0;
     ResetCursor();
     if (text_.size() >= std::numeric_limits<uint32_t>::max()) {
         MarkIllFormed("document_too_large");
@@ -121,14 +124,23 @@ void XmlDocument::Index() {
     elements_[0].length = static_cast<uint32_t>(text_.size());
 
     std::vector<uint32_t> open; // elements whose end tag has not been seen yet
+    // How many open elements carry each name, so that an end tag with no open element of its
+    // name is known as lone at once rather than by searching the whole stack.
+    std::unordered_map<std::u16string_view, uint32_t> openByName;
     const char16_t* t = text_.data();
     const size_t n = text_.size();
+    auto popOpen = [&] {
+        uint32_t id = open.back();
+        open.pop_back();
+        auto named = openByName.find(TagName(id));
+        if (--named->second == 0) openByName.erase(named);
+        return id;
+    };
 
     // Closes every element above `keep` on the stack as unended at `pos`.
     auto closeUnended = [&](size_t keep, size_t pos) {
         while (open.size() > keep) {
-            uint32_t id = open.back();
-            open.pop_back();
+            uint32_t id = popOpen();
             Element& e = elements_[id];
             e.length = static_cast<uint32_t>(pos - e.start);
             e.endTagLength = 0;
@@ -164,7 +176,9 @@ void XmlDocument::Index() {
                 }
                 i = end + 3;
             } else if (StartsWithAt(text_, i, u"<!DOCTYPE")) {
-                // The internal subset in brackets may hold '>' of its own declarations.
+                // The internal subset in brackets may hold '>' of its own declarations, and its
+                // comments and processing instructions are single units whose quotes and brackets
+                // do not count.
                 size_t k = i + 9;
                 int depth = 0;
                 char16_t quote = 0;
@@ -172,6 +186,14 @@ void XmlDocument::Index() {
                     char16_t ch = t[k];
                     if (quote) {
                         if (ch == quote) quote = 0;
+                    } else if (depth > 0 && ch == u'<' && StartsWithAt(text_, k, u"<!--")) {
+                        size_t end = Find(text_, u"-->", k + 4);
+                        if (end == std::u16string::npos) { k = n; break; }
+                        k = end + 2;
+                    } else if (depth > 0 && ch == u'<' && k + 1 < n && t[k + 1] == u'?') {
+                        size_t end = Find(text_, u"?>", k + 2);
+                        if (end == std::u16string::npos) { k = n; break; }
+                        k = end + 1;
                     } else if (ch == u'"' || ch == u'\'') {
                         quote = ch;
                     } else if (ch == u'[') {
@@ -214,14 +236,14 @@ void XmlDocument::Index() {
                 break;
             }
             std::u16string_view name(t + nameBegin, nameEnd - nameBegin);
-            size_t match = open.size();
-            while (match > 0 && TagName(open[match - 1]) != name) --match;
-            if (match == 0) {
+            if (!openByName.contains(name)) {
                 MarkIllFormed("lone_end_tag", Narrow(name));
             } else {
+                // Every element passed over here is closed, so the search costs nothing extra.
+                size_t match = open.size();
+                while (TagName(open[match - 1]) != name) --match;
                 closeUnended(match, tagStart);
-                uint32_t id = open.back();
-                open.pop_back();
+                uint32_t id = popOpen();
                 Element& e = elements_[id];
                 e.endTagLength = static_cast<uint32_t>(gt + 1 - tagStart);
                 e.length = static_cast<uint32_t>(gt + 1 - e.start);
@@ -266,6 +288,7 @@ void XmlDocument::Index() {
             e.length = e.startTagLength;
         } else {
             open.push_back(id);
+            ++openByName[TagName(id)];
         }
         i = k + 1;
     }
@@ -385,20 +408,32 @@ std::u16string XmlDocument::GetAttribute(std::u16string_view name) const {
     return XmlDecode(value);
 }
 
-void XmlDocument::Replace(size_t pos, size_t removed, std::u16string_view text) {
+void XmlDocument::Replace(size_t pos, size_t removed, std::u16string_view text, uint32_t inside) {
     text_.replace(pos, removed, text);
     const int64_t delta = static_cast<int64_t>(text.size()) - static_cast<int64_t>(removed);
     elements_[0].length = static_cast<uint32_t>(text_.size());
-    for (size_t id = 1; id < elements_.size(); ++id) {
-        Element& e = elements_[id];
-        if (e.start >= pos + removed) {
-            e.start = static_cast<uint32_t>(e.start + delta);
-        } else if (e.start < pos && pos < static_cast<size_t>(e.start) + e.length) {
+    auto resize = [&](Element& e) {
+        if (e.start < pos && pos < static_cast<size_t>(e.start) + e.length) {
             // The edit lies inside this element (an ancestor, or its own start tag).
             if (pos < static_cast<size_t>(e.start) + e.startTagLength)
                 e.startTagLength = static_cast<uint32_t>(e.startTagLength + delta);
             e.length = static_cast<uint32_t>(e.length + delta);
         }
+    };
+    if (lastStart_ < pos + removed) {
+        // Nothing starts after the edit, as when a document is written front to back: only the
+        // elements around it change, and those are `inside` and its ancestors (elements nest).
+        for (uint32_t id = inside; id != 0; id = elements_[id].parent) resize(elements_[id]);
+        return;
+    }
+    lastStart_ = 0;
+    for (size_t id = 1; id < elements_.size(); ++id) {
+        Element& e = elements_[id];
+        if (e.start >= pos + removed)
+            e.start = static_cast<uint32_t>(e.start + delta);
+        else
+            resize(e);
+        lastStart_ = std::max(lastStart_, e.start);
     }
 }
 
@@ -416,9 +451,9 @@ bool XmlDocument::SetAttribute(std::u16string_view name, std::u16string_view val
     AttributeSpan span;
     if (FindAttribute(e, name, &span)) {
         if (span.value.length > 0 || span.whole.length > name.size())
-            Replace(span.value.pos, span.value.length, quoted);
+            Replace(span.value.pos, span.value.length, quoted, current_);
         else
-            Replace(span.whole.pos + span.whole.length, 0, u"=" + quoted);
+            Replace(span.whole.pos + span.whole.length, 0, u"=" + quoted, current_);
         return true;
     }
     size_t at = e.start + e.startTagLength - 1; // before '>'
@@ -429,7 +464,7 @@ bool XmlDocument::SetAttribute(std::u16string_view name, std::u16string_view val
     added += name;
     added += u'=';
     added += quoted;
-    Replace(at, 0, added);
+    Replace(at, 0, added, current_);
     return true;
 }
 
@@ -460,7 +495,7 @@ bool XmlDocument::AddElement(std::u16string_view name) {
         endTag += TagName(parent);
         endTag += u'>';
         std::u16string replacement = startTag + u"\r\n" + tag + u"\r\n" + endTag;
-        Replace(p.start, p.startTagLength, replacement);
+        Replace(p.start, p.startTagLength, replacement, parent);
         Element& opened = elements_[parent];
         opened.startTagLength = static_cast<uint32_t>(startTag.size());
         opened.endTagLength = static_cast<uint32_t>(endTag.size());
@@ -481,7 +516,7 @@ bool XmlDocument::AddElement(std::u16string_view name) {
             const Element& p = elements_[parent];
             pos = static_cast<size_t>(p.start) + p.length - p.endTagLength;
         }
-        Replace(pos, 0, tag + u"\r\n");
+        Replace(pos, 0, tag + u"\r\n", parent);
         id = NewElement(parent, static_cast<uint32_t>(pos));
         if (after == 0) {
             LinkLastChild(parent, id);

@@ -96,13 +96,15 @@ private:
     uint32_t NewElement(uint32_t parent, uint32_t start);
     void LinkLastChild(uint32_t parent, uint32_t child);
     bool FindAttribute(const Element& e, std::u16string_view name, AttributeSpan* out) const;
-    // Replaces [pos, pos+removed) with text and shifts the index accordingly.
-    void Replace(size_t pos, size_t removed, std::u16string_view text);
+    // Replaces [pos, pos+removed) with text and shifts the index accordingly; `inside` is the
+    // innermost element that holds the edit (0 for the document level).
+    void Replace(size_t pos, size_t removed, std::u16string_view text, uint32_t inside);
     size_t AfterLineBreak(size_t pos) const;
     std::u16string DeclaredEncoding() const;
 
     std::u16string text_;
     std::vector<Element> elements_;
+    uint32_t lastStart_ = 0; // no element starts after this offset
     uint32_t parent_ = 0;
     uint32_t current_ = 0;
     uint32_t child_ = 0;

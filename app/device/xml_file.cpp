@@ -124,6 +124,14 @@ bool XmlDocument::LoadFile(const std::filesystem::path& path) {
 
     std::string_view data(bytes);
     std::string encoding;
+    if (data.substr(0, 4) == std::string_view("\xFF\xFE\0\0", 4) ||
+        data.substr(0, 4) == std::string_view("\0\0\xFE\xFF", 4)) {
+        // A UTF-32 mark starts like the UTF-16LE one; reading it as 16-bit text gives garbage.
+        Log("unsupported_encoding", "UTF-32");
+        text_.clear();
+        Index();
+        return false;
+    }
     if (data.substr(0, 3) == "\xEF\xBB\xBF") {
         docFlags_ |= kBomUtf8;
         encoding = "UTF-8";
@@ -139,6 +147,13 @@ bool XmlDocument::LoadFile(const std::filesystem::path& path) {
         encoding = "UTF-16BE";
         data.remove_prefix(2);
         Log("bom", "UTF-16BE");
+    } else if (data.substr(0, 4) == std::string_view("<\0?\0", 4)) {
+        // Unmarked 16-bit text shows itself by "<?" of its declaration.
+        encoding = "UTF-16LE";
+        Log("utf16_detection", encoding);
+    } else if (data.substr(0, 4) == std::string_view("\0<\0?", 4)) {
+        encoding = "UTF-16BE";
+        Log("utf16_detection", encoding);
     } else {
         std::string declared = DeclaredIn(data.substr(0, 1024));
         if (!declared.empty()) {

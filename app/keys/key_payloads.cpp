@@ -70,7 +70,7 @@ ComplexRecord BuildComplexRecord(const KeyWriteContext& ctx, int keyCode, int sl
         MacroRecord macro;
         if (ctx.store.GetMacro(value, &macro)) {
             r[2] = static_cast<uint8_t>(keyCode);
-            r[3] = static_cast<uint8_t>(macro.play_times);
+            r[3] = static_cast<uint8_t>(std::clamp(macro.play_times, 1, 255)); // one byte, never wrapped
             std::vector<MacroEventRecord> events;
             ctx.store.ListMacroEvents(value, &events);
             for (const MacroEventRecord& e : events)

@@ -100,10 +100,13 @@ void PaintPattern(int type, int brightness, double hue, ColourImage& image) {
         }();
         const auto& angles = kAngles[type == 17 ? 0 : 1];
         const int shift = static_cast<int>(hue);
+        // 360 angles, so 360 conversions a frame rather than one per cell.
+        std::array<uint32_t, 360> wheel;
+        for (int a = 0; a < 360; ++a) wheel[static_cast<size_t>(a)] = HsvToColour(a + shift, 255, v);
         for (int y = 0; y < kImageRows; ++y)
             for (int x = 0; x < kImageColumns; ++x)
                 image[static_cast<size_t>(y)][static_cast<size_t>(x)] =
-                    HsvToColour(angles[static_cast<size_t>(y)][static_cast<size_t>(x)] + shift, 255, v);
+                    wheel[static_cast<size_t>(angles[static_cast<size_t>(y)][static_cast<size_t>(x)])];
     } else if (type == 19) {
         Fill(image, HsvToColour(static_cast<int>(hue), 255, v));
     } else if (type == 20) {

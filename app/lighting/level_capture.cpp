@@ -24,9 +24,10 @@ LevelCapture::LevelCapture(AudioSource* source, MusicLevelSettings& settings, st
     : source_(source), settings_(settings), enabled_(std::move(enabled)), send_(std::move(send)) {}
 
 void LevelCapture::Poll() {
+    // Read only while the music mode is shown: a capture nobody reads closes itself.
+    if (!enabled_ || !enabled_()) return;
     samples_.clear();
     const bool captured = source_ && source_->ReadS16(&samples_);
-    if (!enabled_ || !enabled_()) return;
     const int level = captured ? PacketLevel(samples_) : 0;
     send_(MusicLevelReport(settings_.effect, settings_.colour, LevelValue(level, settings_.gainSlider / 50.0)));
 }

@@ -10,6 +10,9 @@ namespace {
 constexpr uint32_t kRate = 48000;
 // At most one second is kept when nobody reads: old sound is worthless to the music mode.
 constexpr size_t kMaxBuffered = kRate * 2 * sizeof(float);
+// The stream closes when nobody has read for this long; checked this often while it is open.
+constexpr pa_usec_t kIdleClose = 500 * PA_USEC_PER_MSEC;
+constexpr pa_usec_t kIdleCheck = 250 * PA_USEC_PER_MSEC;
 
 } // namespace
 
@@ -27,10 +30,7 @@ PulseCapture::PulseCapture(Format format, const char* name) : format_(format) {
 PulseCapture::~PulseCapture() {
     if (!mainloop_) return;
     pa_threaded_mainloop_stop(mainloop_);
-    if (stream_) {
-        pa_stream_disconnect(stream_);
-        pa_stream_unref(stream_);
-    }
+    Close();
     if (context_) {
         pa_context_disconnect(context_);
         pa_context_unref(context_);
@@ -57,17 +57,38 @@ void PulseCapture::OnServerInfo(pa_context*, const pa_server_info* info, void* s
     const std::string sink = info && info->default_sink_name ? info->default_sink_name : "";
     {
         std::lock_guard lock(me->mutex_);
-        if (sink == me->sink_ && me->stream_) return; // the default did not change
+        if (sink == me->sink_) return; // the default did not change
+        me->sink_ = sink;
     }
-    me->Open(sink);
+    // A new default is followed only while recording; otherwise the next read opens on it.
+    if (me->stream_) me->Open(sink);
 }
 
-void PulseCapture::Open(const std::string& sink) {
+void PulseCapture::Close() {
+    if (idleCheck_) {
+        pa_threaded_mainloop_get_api(mainloop_)->time_free(idleCheck_);
+        idleCheck_ = nullptr;
+    }
     if (stream_) {
         pa_stream_disconnect(stream_);
         pa_stream_unref(stream_);
         stream_ = nullptr;
     }
+}
+
+void PulseCapture::OnIdleCheck(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self) {
+    auto* me = static_cast<PulseCapture*>(self);
+    if (static_cast<pa_usec_t>(pa_rtclock_now()) - static_cast<pa_usec_t>(me->lastReadUs_.load()) >= kIdleClose) {
+        me->Close();
+        std::lock_guard lock(me->mutex_);
+        me->buffer_.clear();
+        return;
+    }
+    pa_context_rttime_restart(me->context_, me->idleCheck_, pa_rtclock_now() + kIdleCheck);
+}
+
+void PulseCapture::Open(const std::string& sink) {
+    Close();
     {
         std::lock_guard lock(mutex_);
         sink_ = sink;
@@ -87,6 +108,7 @@ void PulseCapture::Open(const std::string& sink) {
         stream_ = nullptr;
         return;
     }
+    idleCheck_ = pa_context_rttime_new(context_, pa_rtclock_now() + kIdleCheck, &PulseCapture::OnIdleCheck, this);
     ++reopens_;
 }
 
@@ -116,8 +138,25 @@ void PulseCapture::Drain() {
     // never depends on the callback having run.
     if (!mainloop_) return;
     pa_threaded_mainloop_lock(mainloop_);
+    lastReadUs_ = static_cast<int64_t>(pa_rtclock_now());
+    if (!stream_ && context_ && pa_context_get_state(context_) == PA_CONTEXT_READY) {
+        std::string sink;
+        {
+            std::lock_guard lock(mutex_);
+            sink = sink_;
+        }
+        if (!sink.empty()) Open(sink);
+    }
     if (stream_ && pa_stream_get_state(stream_) == PA_STREAM_READY) OnRead(stream_, 0, this);
     pa_threaded_mainloop_unlock(mainloop_);
+}
+
+bool PulseCapture::Recording() const {
+    if (!mainloop_) return false;
+    pa_threaded_mainloop_lock(mainloop_);
+    const bool open = stream_ != nullptr;
+    pa_threaded_mainloop_unlock(mainloop_);
+    return open;
 }
 
 template <typename Sample>

@@ -1,10 +1,13 @@
 // The playback signal from PulseAudio (PipeWire serves it too): a record stream on the monitor
-// of the default sink, reopened when the server's default sink changes.
+// of the default sink, reopened when the server's default sink changes. The stream is open only
+// while someone reads: the first read opens it and half a second without reads closes it, so an
+// unused music mode costs the sound server and this process no wake-ups.
 #pragma once
 
 #include "app/lighting/audio_source.h"
 
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -13,6 +16,9 @@ struct pa_threaded_mainloop;
 struct pa_context;
 struct pa_stream;
 struct pa_server_info;
+struct pa_mainloop_api;
+struct pa_time_event;
+struct timeval;
 
 namespace vantrel {
 
@@ -30,15 +36,19 @@ public:
 
     // The sink whose monitor is recorded; empty while there is none.
     std::string Sink() const;
-    // Times the capture was (re)opened on a new default sink.
+    // Times the capture was (re)opened.
     int Reopens() const { return reopens_; }
+    // Whether the record stream is open now.
+    bool Recording() const;
 
 private:
     static void OnContextState(pa_context* c, void* self);
     static void OnServerInfo(pa_context* c, const pa_server_info* info, void* self);
     static void OnSubscription(pa_context* c, int type, uint32_t index, void* self);
     static void OnRead(pa_stream* s, size_t bytes, void* self);
-    void Open(const std::string& sink); // mainloop thread
+    static void OnIdleCheck(pa_mainloop_api* api, pa_time_event* e, const struct timeval* tv, void* self);
+    void Open(const std::string& sink); // mainloop lock held
+    void Close();                       // mainloop lock held
     void Drain();
     // Moves the whole samples captured so far into `out`; false without a capture of `format`.
     template <typename Sample>
@@ -48,6 +58,8 @@ private:
     pa_threaded_mainloop* mainloop_ = nullptr;
     pa_context* context_ = nullptr;
     pa_stream* stream_ = nullptr;
+    pa_time_event* idleCheck_ = nullptr; // armed while the stream is open
+    std::atomic<int64_t> lastReadUs_{0};
     mutable std::mutex mutex_; // the buffer and the sink name
     std::vector<uint8_t> buffer_;
     std::string sink_;

@@ -63,6 +63,7 @@ bool ScreenLight::SampleScreen() {
 
 uint32_t ScreenLight::Cell(int column, int row) const {
     if (column < 0 || column >= kGridColumns || row < 0 || row >= kGridRows) return 0;
+    gridRead_.store(true, std::memory_order_relaxed);
     return grid_[static_cast<size_t>(column * kGridRows + row)];
 }
 
@@ -73,7 +74,17 @@ void ScreenLight::Run() {
             continue;
         }
         // A failed pass (no display) waits before trying again rather than spinning.
-        if (!SampleScreen() && !SleepFor(std::chrono::milliseconds(1000))) return;
+        const auto start = std::chrono::steady_clock::now();
+        if (!SampleScreen()) {
+            if (!SleepFor(std::chrono::milliseconds(1000))) return;
+            continue;
+        }
+        // The keyboard takes about 60 frames a second and each frame reads the grid once: a pass
+        // more often, or before the last one was read, would be thrown away.
+        gridRead_ = false;
+        if (!SleepUntil(start + kPassPeriod)) return;
+        while (!gridRead_ && active_)
+            if (!SleepUntil(std::chrono::steady_clock::now() + kPassPeriod)) return;
     }
 }
 

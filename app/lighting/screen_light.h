@@ -39,8 +39,10 @@ public:
     void SetActive(bool active) { active_ = active; }
     // One pass: screen to 480 × 270 to 18 × 6, then the grid cells.
     bool SampleScreen();
-    // Colour of grid cell (column, row), 0x00BBGGRR.
+    // Colour of grid cell (column, row), 0x00BBGGRR. Reading the grid lets the next pass start.
     uint32_t Cell(int column, int row) const;
+    // Passes are paced to the stream: at most this often, and only after the last grid was read.
+    static constexpr std::chrono::microseconds kPassPeriod{16667};
 
 protected:
     void Run() override;
@@ -51,6 +53,7 @@ private:
     std::atomic<bool> active_{false};
     bool started_ = false;
     std::array<std::atomic<uint32_t>, kGridColumns * kGridRows> grid_{};
+    mutable std::atomic<bool> gridRead_{false};
     std::vector<uint32_t> pixels_;
 };
 

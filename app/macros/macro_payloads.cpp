@@ -14,6 +14,7 @@ using std::chrono::milliseconds;
 constexpr milliseconds kBeforeMacro{10};
 constexpr milliseconds kBeforeMacroFrame{100};
 constexpr size_t kFrameData = 59;
+constexpr int kMaxMacroDelay = 31000;
 
 } // namespace
 
@@ -29,8 +30,10 @@ std::vector<uint8_t> BuildMacroStream(const KeyWriteContext& ctx, int macroId, s
     for (const MacroEventRecord& e : events) {
         if (e.type != 2 && e.type != 3) continue;
         if (at + 3 > stream.size()) break; // the stream buffer's end
-        const uint8_t lo = static_cast<uint8_t>(e.delay_time & 0xFF);
-        const uint8_t hi = static_cast<uint8_t>((e.delay_time >> 8) & 0xFF);
+        // Bit 15 marks press or release, so a delay must stay within the model's limit.
+        const int delay = std::clamp(e.delay_time, 0, kMaxMacroDelay);
+        const uint8_t lo = static_cast<uint8_t>(delay & 0xFF);
+        const uint8_t hi = static_cast<uint8_t>((delay >> 8) & 0xFF);
         stream[at++] = static_cast<uint8_t>(MacroKeyToUsage(e.value, ctx.layout));
         stream[at++] = e.type == 2 ? lo : static_cast<uint8_t>(lo | 0x80);
         stream[at++] = e.type == 2 ? static_cast<uint8_t>(hi | 0x80) : static_cast<uint8_t>(hi & 0x7F);

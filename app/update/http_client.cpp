@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace vantrel {
@@ -25,7 +26,7 @@ public:
         curl_easy_setopt(curl_, CURLOPT_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(curl_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(curl_, CURLOPT_CONNECTTIMEOUT, static_cast<long>(timeouts.connect.count()));
-        curl_easy_setopt(curl_, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(curl_, CURLOPT_LOW_SPEED_LIMIT, std::max(1L, timeouts.minimumRate));
         curl_easy_setopt(curl_, CURLOPT_LOW_SPEED_TIME, static_cast<long>(timeouts.stalled.count()));
         curl_easy_setopt(curl_, CURLOPT_NOSIGNAL, 1L);
         headers_ = curl_slist_append(headers_, "Accept: */*");
@@ -60,6 +61,40 @@ size_t AppendText(char* data, size_t size, size_t count, void* user) {
     return size * count;
 }
 
+// Ends a transfer that was cancelled, outlives its deadline or grows beyond its limit. A server
+// can keep the low-speed check content with bursts; the deadline still ends it.
+class Watch {
+public:
+    Watch(const HttpTimeouts& timeouts, uint64_t maxSize, const std::atomic<bool>& cancelled)
+        : timeouts_(timeouts), maxSize_(maxSize), cancelled_(cancelled), start_(std::chrono::steady_clock::now()) {}
+    // Zero to go on.
+    int Check(curl_off_t total, curl_off_t now) const {
+        if (cancelled_) return 1;
+        const uint64_t size = total > 0 ? static_cast<uint64_t>(total) : maxSize_;
+        if (size > maxSize_ || static_cast<uint64_t>(std::max<curl_off_t>(now, 0)) > maxSize_) return 1;
+        const auto allowed = timeouts_.grace + std::chrono::seconds(size / static_cast<uint64_t>(
+                                                                                 std::max(1L, timeouts_.minimumRate)));
+        return std::chrono::steady_clock::now() - start_ > allowed ? 1 : 0;
+    }
+    void Attach(CURL* curl) {
+        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
+        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
+        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    }
+    std::function<void(curl_off_t, curl_off_t)> onProgress;
+
+private:
+    static int OnProgress(void* user, curl_off_t total, curl_off_t now, curl_off_t, curl_off_t) {
+        auto* w = static_cast<Watch*>(user);
+        if (w->onProgress) w->onProgress(total, now);
+        return w->Check(total, now);
+    }
+    const HttpTimeouts& timeouts_;
+    uint64_t maxSize_;
+    const std::atomic<bool>& cancelled_;
+    std::chrono::steady_clock::time_point start_;
+};
+
 struct Download {
     std::FILE* file = nullptr;
     const std::function<void(int)>* progress = nullptr;
@@ -74,12 +109,6 @@ struct Download {
 size_t WriteBlock(char* data, size_t size, size_t count, void* user) {
     auto* d = static_cast<Download*>(user);
     return std::fwrite(data, size, count, d->file) == count ? size * count : 0;
-}
-
-int OnProgress(void* user, curl_off_t total, curl_off_t now, curl_off_t, curl_off_t) {
-    auto* d = static_cast<Download*>(user);
-    if (total > 0) d->Post(10 + static_cast<int>(90 * now / total));
-    return 0;
 }
 
 } // namespace
@@ -98,6 +127,8 @@ int CurlHttpClient::FetchText(const std::string& url, std::string* text) {
     std::string body;
     curl_easy_setopt(request.get(), CURLOPT_WRITEFUNCTION, AppendText);
     curl_easy_setopt(request.get(), CURLOPT_WRITEDATA, &body);
+    Watch watch(timeouts_, kMaxTextLength, cancelled_);
+    watch.Attach(request.get());
     if (!request.Perform()) return -1;
     *text = std::move(body);
     return 1;
@@ -119,9 +150,11 @@ int CurlHttpClient::DownloadFile(const std::string& url, const std::filesystem::
     d.Post(8);
     curl_easy_setopt(request.get(), CURLOPT_WRITEFUNCTION, WriteBlock);
     curl_easy_setopt(request.get(), CURLOPT_WRITEDATA, &d);
-    curl_easy_setopt(request.get(), CURLOPT_XFERINFOFUNCTION, OnProgress);
-    curl_easy_setopt(request.get(), CURLOPT_XFERINFODATA, &d);
-    curl_easy_setopt(request.get(), CURLOPT_NOPROGRESS, 0L);
+    Watch watch(timeouts_, timeouts_.maxDownloadSize, cancelled_);
+    watch.onProgress = [&d](curl_off_t total, curl_off_t now) {
+        if (total > 0) d.Post(10 + static_cast<int>(90 * now / total));
+    };
+    watch.Attach(request.get());
     d.Post(10);
     const bool ok = request.Perform();
     const bool closed = std::fclose(d.file) == 0;

@@ -263,6 +263,8 @@ private:
     std::mutex dirtyLock_;
     CRect dirty_;
     std::atomic<bool> paintPending_{false};
+    // Shared with the paint timer's callback, which may run after the window is gone.
+    std::shared_ptr<std::atomic<bool>> paintTimerPending_ = std::make_shared<std::atomic<bool>>(false);
     std::atomic<int64_t> lastPaintNs_{0};
     SurfacePtr offscreen_;
     int paints_ = 0;

@@ -38,8 +38,15 @@ void PaintManager::SchedulePaint() {
         WindowSystem::PostToInstalled({hwnd, WM_PAINT, 0, 0});
         return;
     }
+    // A paint done at once clears paintPending_ while the timer is still on its way; that timer's
+    // paint serves the next invalidation too, so a window never has more than one.
+    if (paintTimerPending_->exchange(true)) return;
     TimerService::Instance().Start(static_cast<unsigned>(wait / 1'000'000 + 1),
-                                   [hwnd] { WindowSystem::PostToInstalled({hwnd, WM_PAINT, 0, 0}); }, true);
+                                   [hwnd, pending = paintTimerPending_] {
+                                       pending->store(false);
+                                       WindowSystem::PostToInstalled({hwnd, WM_PAINT, 0, 0});
+                                   },
+                                   true);
 }
 
 void PaintManager::Resize() {
@@ -48,13 +55,14 @@ void PaintManager::Resize() {
 }
 
 void PaintManager::Paint() {
+    // Cleared before the dirty area is taken, so an invalidation in between schedules a paint.
+    paintPending_ = false;
     CRect area;
     {
         std::lock_guard lock(dirtyLock_);
         area = dirty_;
         dirty_ = {};
     }
-    paintPending_ = false;
     if (!window_ || window_->IsIconic()) return;
     area = area.Intersect(GetClientRect());
     if (area.IsRectEmpty()) return;

@@ -1,5 +1,7 @@
 #include "pelta/core/timer_service.h"
 
+#include <algorithm>
+
 namespace Pelta {
 
 TimerService& TimerService::Instance() {
@@ -24,10 +26,25 @@ uint64_t TimerService::Start(unsigned periodMs, std::function<void()> callback, 
     {
         std::lock_guard lock(mutex_);
         token = next_++;
-        entries_[token] = Entry{Clock::now() + period, period, oneShot, std::move(callback)};
+        const Clock::time_point due = Clock::now() + period;
+        entries_[token] = Entry{due, period, oneShot, std::move(callback)};
+        Push(due, token);
     }
     wake_.notify_all();
     return token;
+}
+
+void TimerService::Push(Clock::time_point due, uint64_t token) {
+    // Stopped timers leave their deadlines behind; drop them before they outnumber the live ones.
+    if (heap_.size() > 2 * entries_.size() + 64) {
+        std::erase_if(heap_, [&](const Deadline& d) {
+            auto it = entries_.find(d.token);
+            return it == entries_.end() || it->second.due != d.due;
+        });
+        std::make_heap(heap_.begin(), heap_.end(), std::greater<>());
+    }
+    heap_.push_back({due, token});
+    std::push_heap(heap_.begin(), heap_.end(), std::greater<>());
 }
 
 void TimerService::Stop(uint64_t token) {
@@ -37,31 +54,42 @@ void TimerService::Stop(uint64_t token) {
     finished_.wait(lock, [&] { return running_ != token; });
 }
 
+size_t TimerService::Pending() {
+    std::lock_guard lock(mutex_);
+    return entries_.size();
+}
+
 void TimerService::Run() {
     std::unique_lock lock(mutex_);
     while (!stop_) {
-        if (entries_.empty()) {
+        if (heap_.empty()) {
             wake_.wait(lock);
             continue;
         }
-        auto soonest = entries_.begin();
-        for (auto it = entries_.begin(); it != entries_.end(); ++it)
-            if (it->second.due < soonest->second.due) soonest = it;
-        // A copy: the entry may go while the lock is released.
-        const Clock::time_point due = soonest->second.due;
-        if (Clock::now() < due) {
-            wake_.wait_until(lock, due);
+        const Deadline next = heap_.front();
+        auto found = entries_.find(next.token);
+        if (found == entries_.end() || found->second.due != next.due) { // stopped, or moved on
+            std::pop_heap(heap_.begin(), heap_.end(), std::greater<>());
+            heap_.pop_back();
             continue;
         }
-        const uint64_t token = soonest->first;
-        Entry& e = soonest->second;
+        if (Clock::now() < next.due) {
+            wake_.wait_until(lock, next.due);
+            continue;
+        }
+        std::pop_heap(heap_.begin(), heap_.end(), std::greater<>());
+        heap_.pop_back();
+        const uint64_t token = next.token;
+        Entry& e = found->second;
+        // A copy: the entry may go while the lock is released.
         std::function<void()> callback = e.callback;
         if (e.oneShot) {
-            entries_.erase(soonest);
+            entries_.erase(found);
         } else {
             e.due += e.period;
             // After a long stall, skip the missed periods instead of firing a burst.
             if (e.due < Clock::now()) e.due = Clock::now() + e.period;
+            Push(e.due, token);
         }
         running_ = token;
         lock.unlock();

@@ -67,7 +67,15 @@ INSTANTIATE_TEST_SUITE_P(
         IndexCase{"unterminated_start_tag", u"<a><b x=\"1\"", false, "unterminated_tag_syntax"},
         IndexCase{"start_tag_cut_by_tag", u"<a><b <c/></a>", false, "unterminated_tag_syntax"},
         IndexCase{"lone_lt_at_end", u"<a/><", false, "unterminated_tag_syntax"},
-        IndexCase{"unended_root", u"<a><b/>", false, "unended_start_tag a"}),
+        IndexCase{"unended_root", u"<a><b/>", false, "unended_start_tag a"},
+        // Comments and processing instructions inside the internal subset are single units: their
+        // quotes and brackets do not count.
+        IndexCase{"doctype_comment_with_quote", u"<!DOCTYPE a [<!-- don't -->]><a x=\"1\"/>", true, nullptr},
+        IndexCase{"doctype_pi_with_quote", u"<!DOCTYPE a [<?pi \"?>]><a/>", true, nullptr},
+        IndexCase{"doctype_comment_with_brackets", u"<!DOCTYPE a [<!-- ]> [ -->\n<!ENTITY e \"]>\">]><a/>", true,
+                  nullptr},
+        IndexCase{"lone_end_tag_among_open", u"<a><c></b></c></a>", false, "lone_end_tag b"},
+        IndexCase{"end_tag_closes_nearest_of_its_name", u"<a><a><b></a></a>", false, "unended_start_tag b"}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(XmlDocument, UnendedChildIsIndexedInsideItsParent) {
@@ -307,6 +315,10 @@ INSTANTIATE_TEST_SUITE_P(
         EncodingCase{"cp1252_declared", "<?xml version='1.0' encoding='windows-1252'?><r n=\"Espa\xF1" "a \x80\"/>"},
         EncodingCase{"iso8859_15_lowercase", "<?xml encoding=\"iso-8859-15\"?><r n=\"Espa\xF1" "a \xA4\"/>"},
         EncodingCase{"ansi_when_not_utf8", " <r n=\"Espa\xF1" "a \x80\"/>"},
+        // Unmarked 16-bit text is recognised by its first characters "<?" as 16-bit units.
+        EncodingCase{"utf16le_unmarked",
+                     Utf16(u"<?xml version=\"1.0\" encoding=\"UTF-16LE\"?>" + kSample, false)},
+        EncodingCase{"utf16be_unmarked", Utf16(u"<?xml version=\"1.0\" encoding=\"UTF-16BE\"?>" + kSample, true)},
         EncodingCase{"nuls_removed", std::string("<r n=\"Espa\xC3\xB1\0a \xE2\x82\xAC\"/>", 21)}),
     [](const auto& row) { return std::string(row.param.name); });
 
@@ -333,6 +345,18 @@ TEST(XmlDocument, FailedLoadsReturnFalseAndLog) {
     Write(dir / "cut.xml", "<r n=\"\xE2\x82");
     EXPECT_FALSE(doc.LoadFile(dir / "cut.xml"));
     EXPECT_NE(doc.ResultLog().find("truncation_error"), std::string::npos) << doc.ResultLog();
+    // A UTF-32 mark begins like a UTF-16 one but is not one.
+    for (const std::string& mark : {std::string("\xFF\xFE\0\0", 4), std::string("\0\0\xFE\xFF", 4)}) {
+        std::string bytes = mark;
+        for (char16_t c : std::u16string_view(u"<r/>")) {
+            std::string unit(4, '\0');
+            unit[mark[0] == '\0' ? 3 : 0] = static_cast<char>(c);
+            bytes += unit;
+        }
+        Write(dir / "utf32.xml", bytes);
+        EXPECT_FALSE(doc.LoadFile(dir / "utf32.xml"));
+        EXPECT_NE(doc.ResultLog().find("unsupported_encoding UTF-32"), std::string::npos) << doc.ResultLog();
+    }
 }
 
 TEST(XmlDocument, SaveKeepsTheLoadedEncodingAndMark) {

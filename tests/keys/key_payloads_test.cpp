@@ -69,6 +69,19 @@ TEST(KeyPayloads, FamilyBMacroRecordIsCutAfter82Pairs) {
     EXPECT_EQ(rig.Keyboard([](SimKeyboard& k) { return k.SlotTable()[3]; }), 0);
 }
 
+// Repeat counts outside one byte are limited as family A limits them, not wrapped.
+TEST(KeyPayloads, FamilyBRepeatCountIsClamped) {
+    KeyRig rig(KeyboardFamily::kB);
+    const struct {
+        int playTimes;
+        uint8_t sent;
+    } rows[] = {{7, 7}, {255, 255}, {300, 255}, {256, 255}, {0, 1}, {-1, 1}};
+    for (const auto& row : rows) {
+        WriteComplexSlot(rig.Context(), 0x1E, 3, kMacro, rig.Macro(2, 20, row.playTimes));
+        rig.Keyboard([&](SimKeyboard& k) { EXPECT_EQ(k.B().complexSlots[3][3], row.sent) << row.playTimes; });
+    }
+}
+
 TEST(KeyPayloads, FamilyBSingleKeySlots) {
     KeyRig rig(KeyboardFamily::kB);
     KeyWriteRequest request;
@@ -234,6 +247,28 @@ TEST(KeyPayloads, FamilyAPlayTimesAndFailedDownload) {
         EXPECT_EQ(k.A().keyTable[15], 0);  // and the keys keep their own function
         EXPECT_EQ(k.Reports().size(), 4u); // the key table still went out
     });
+}
+
+// Delays beyond the model's 31,000 ms would reach the bit that tells press from release.
+TEST(KeyPayloads, FamilyAMacroDelayIsClamped) {
+    const struct {
+        int delay;
+        uint8_t lo, hi; // the press event's delay bytes; the release carries lo | 0x80, hi & 0x7F
+    } rows[] = {{20, 0x14, 0x00}, {31000, 0x18, 0x79}, {40000, 0x18, 0x79}, {65535, 0x18, 0x79}, {-5, 0x00, 0x00}};
+    for (const auto& row : rows) {
+        KeyRig rig(KeyboardFamily::kA);
+        rig.Key(0x0B, kMacro, rig.Macro(2, row.delay));
+        KeyWriteRequest request;
+        WriteKeys(KeyboardFamily::kA, rig.Context(), request);
+        rig.Keyboard([&](SimKeyboard& k) {
+            const auto& m = k.A().macros.at(0);
+            ASSERT_GE(m.size(), 8u);
+            EXPECT_EQ(std::vector<uint8_t>(m.begin() + 2, m.begin() + 8),
+                      (std::vector<uint8_t>{0x04, row.lo, static_cast<uint8_t>(row.hi | 0x80), 0x04,
+                                            static_cast<uint8_t>(row.lo | 0x80), row.hi}))
+                << row.delay;
+        });
+    }
 }
 
 } // namespace

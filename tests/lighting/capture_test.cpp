@@ -130,9 +130,43 @@ TEST(MusicCapture, AToneRaisesItsBandsAndSilenceDecays) {
     EXPECT_LT(mean(0, 255), 0.05f * nearTone);
 }
 
+// The record streams the server holds for clients of this name.
+int RecordStreamsOf(const std::string& client) {
+    std::FILE* list = ::popen("pactl list source-outputs", "r");
+    if (!list) return -1;
+    int count = 0;
+    char line[512];
+    const std::string wanted = "application.name = \"" + client + "\"";
+    while (std::fgets(line, sizeof line, list))
+        if (std::string(line).find(wanted) != std::string::npos) ++count;
+    ::pclose(list);
+    return count;
+}
+
+// Recording keeps the sound server and this process awake a hundred times a second: a capture
+// records only while it is read.
+TEST(MusicCapture, RecordsOnlyWhileRead) {
+    PulseCapture capture(PulseCapture::Format::kFloat32Stereo, "vantrel-idle-check");
+    if (!WaitForSink(capture)) GTEST_SKIP() << "no PulseAudio server";
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(RecordStreamsOf("vantrel-idle-check"), 0) << "nobody reads";
+    std::vector<float> sound;
+    for (int i = 0; i < 20; ++i) {
+        capture.ReadFloat(&sound);
+        std::this_thread::sleep_for(15ms);
+    }
+    EXPECT_EQ(RecordStreamsOf("vantrel-idle-check"), 1) << "read every 15 ms";
+    std::this_thread::sleep_for(1200ms);
+    EXPECT_EQ(RecordStreamsOf("vantrel-idle-check"), 0) << "reads stopped a second ago";
+    EXPECT_TRUE(capture.ReadFloat(&sound)) << "a read opens it again";
+    EXPECT_EQ(RecordStreamsOf("vantrel-idle-check"), 1);
+}
+
 TEST(MusicCapture, FollowsANewDefaultSink) {
     PulseCapture capture(PulseCapture::Format::kS16Stereo);
     if (!WaitForSink(capture)) GTEST_SKIP() << "no PulseAudio server";
+    std::vector<int16_t> samples;
+    capture.ReadS16(&samples); // a new default is followed while recording
     const std::string before = capture.Sink();
     std::FILE* load = ::popen("pactl load-module module-null-sink sink_name=vantrel_second", "r");
     ASSERT_NE(load, nullptr);
@@ -140,8 +174,12 @@ TEST(MusicCapture, FollowsANewDefaultSink) {
     ASSERT_EQ(std::fscanf(load, "%d", &module), 1);
     ::pclose(load);
     ASSERT_EQ(std::system("pactl set-default-sink vantrel_second"), 0);
-    for (int i = 0; i < 100 && capture.Sink() == before; ++i) std::this_thread::sleep_for(20ms);
+    for (int i = 0; i < 100 && capture.Sink() == before; ++i) {
+        capture.ReadS16(&samples);
+        std::this_thread::sleep_for(20ms);
+    }
     EXPECT_EQ(capture.Sink(), "vantrel_second");
+    for (int i = 0; i < 50 && capture.Reopens() < 2; ++i) std::this_thread::sleep_for(20ms);
     EXPECT_GE(capture.Reopens(), 2);
     std::system(("pactl set-default-sink " + before + " && pactl unload-module " + std::to_string(module)).c_str());
     for (int i = 0; i < 100 && capture.Sink() != before; ++i) std::this_thread::sleep_for(20ms);

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include <cmath>
 
 namespace vantrel {
@@ -33,6 +36,8 @@ TEST(ColourPatterns, HsvAndPatterns) {
         {9, 100, 7, 0, 0x0000FD},   {9, 100, 17, 0, 0x0000FD},   {9, 100, 27, 0, 0x00FDFD},
         {9, 100, 37, 0, 0x00FDFD},  {9, 100, 47, 0, 0x00FD00},   {9, 100, 57, 0, 0x00FD00},
         {14, 100, 63, 9, 0xFD00FD}, {19, 100, 0, 0, 0x0000FE},
+        // The hue wheels: the angle around the centre (left of it 0, right of it 180) is the hue.
+        {17, 100, 32, 0, 0x0000FE}, {17, 100, 32, 255, 0xFEFE00}, {18, 100, 0, 128, 0x00FE7F},
     };
     for (const Cell& c : cells) {
         PaintPattern(c.type, c.brightness, 0, image);
@@ -112,6 +117,36 @@ TEST(ScreenLight, GridFollowsTheScreen) {
     EXPECT_EQ(light.Cell(20, 3), light.Cell(17, 5)); // beyond column 17: the last read colour
     ScreenLight none(nullptr);
     EXPECT_FALSE(none.SampleScreen());
+}
+
+// The sampler takes no more passes than the stream can use: one per grid read, 60 a second at most.
+TEST(ScreenLight, PassesArePacedToTheStream) {
+    class Counting : public ScreenSource {
+    public:
+        std::atomic<int> captures{0};
+        bool Capture(int* w, int* h, std::vector<uint32_t>* pixels) override {
+            *w = 64;
+            *h = 36;
+            pixels->assign(64 * 36, 0x123456);
+            ++captures;
+            return true;
+        }
+    } screen;
+    ScreenLight light(&screen);
+    light.SetActive(true);
+    light.Start(18, 6);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const int unread = screen.captures;
+    EXPECT_LE(unread, 2) << "nobody reads the grid";
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (std::chrono::steady_clock::now() < until) { // a reader at 100 frames a second
+        EXPECT_EQ(light.Cell(0, 0), 0x563412u);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const int read = screen.captures - unread;
+    EXPECT_GE(read, 10);
+    EXPECT_LE(read, 62);
+    light.Stop();
 }
 
 TEST(LiveColours, FramesOnCableOnlyAndNeverAllBlack) {

@@ -2,6 +2,10 @@
 #include "pelta/core/air_bladder.h"
 #include "pelta/core/menu.h"
 #include "pelta/core/shadow.h"
+#include "pelta/core/timer_service.h"
+
+#include <mutex>
+#include <thread>
 #include "tests/pelta/pelta_fixture.h"
 
 namespace Pelta::testing {
@@ -295,6 +299,54 @@ TEST_F(WindowTest, ShadowRejectsOutOfRangeValuesAndFollowsItsOwner) {
     dialog.ShowWindow(SW_HIDE);
     EXPECT_FALSE(shadow->Window()->IsWindowVisible());
     dialog.DestroyWindow();
+}
+
+// Painting at once (as a resize or a benchmark does) must not leave a paint timer behind per
+// invalidation: a window has at most one on its way.
+TEST_F(WindowTest, AWindowHasAtMostOnePendingPaintTimer) {
+    HostDialog dialog;
+    dialog.Open();
+    PaintManager& pm = dialog.GetPaintManager();
+    const size_t before = TimerService::Instance().Pending();
+    for (int i = 0; i < 200; ++i) {
+        pm.Invalidate();
+        pm.Paint();
+        pm.Invalidate();
+    }
+    EXPECT_LE(TimerService::Instance().Pending(), before + 1);
+    // The timer's paint still comes: the last invalidation is painted.
+    const int paints = pm.PaintCount();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (pm.PaintCount() == paints && std::chrono::steady_clock::now() < until) {
+        MSG msg;
+        while (WindowSystem::Current().PeekMessage(msg)) MWindow::DispatchMessage(msg);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_GT(pm.PaintCount(), paints);
+}
+
+TEST(TimerServiceTest, TimersFireInDueOrderAndStopCleanly) {
+    TimerService service;
+    std::mutex m;
+    std::vector<int> fired;
+    // Many pending timers, started out of order; a stopped one never fires.
+    std::vector<uint64_t> tokens;
+    for (int delay : {40, 10, 30, 20, 50}) {
+        tokens.push_back(service.Start(static_cast<unsigned>(delay), [&, delay] {
+            std::lock_guard lock(m);
+            fired.push_back(delay);
+        }, true));
+    }
+    service.Stop(tokens[2]); // the 30 ms one
+    const uint64_t far = service.Start(60000, [] {}, true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    {
+        std::lock_guard lock(m);
+        EXPECT_EQ(fired, (std::vector<int>{10, 20, 40, 50}));
+    }
+    EXPECT_EQ(service.Pending(), 1u);
+    service.Stop(far);
+    EXPECT_EQ(service.Pending(), 0u);
 }
 
 TEST(ShadowKernelTest, AlphaFallsFromDarknessToZeroAcrossTheEdge) {

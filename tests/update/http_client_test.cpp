@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace vantrel {
 namespace {
 
@@ -64,6 +66,48 @@ TEST_F(HttpClientTest, DownloadFile) {
     EXPECT_EQ(http_.DownloadFile(server_.Url("missing"), target, nullptr), -1);
     EXPECT_FALSE(std::filesystem::exists(target)); // no half file left
     EXPECT_EQ(http_.DownloadFile(server_.Url("big.bin"), root_ / "no" / "folder.bin", nullptr), -1);
+}
+
+// Servers that drip: each download ends in about its time limit, fails and leaves no file.
+TEST_F(HttpClientTest, DownloadsThatNeverEndAreGivenUp) {
+    using std::chrono::seconds;
+    struct Case {
+        const char* path;
+        HttpTimeouts timeouts;
+        seconds within;
+    } cases[] = {
+        // 2 bytes a second keeps curl's own one-byte-a-second check content: the minimum rate does not.
+        {"drip/100000/2", {seconds(2), seconds(1), 1000, seconds(3600)}, seconds(6)},
+        // Never idle for long, yet past the deadline its announced size allows (1 s + 3 s).
+        {"drip/6000/1000", {seconds(2), seconds(30), 2000, seconds(1)}, seconds(5)},
+        // No size announced and no end: the largest accepted size ends it.
+        {"drip/-/200000", {seconds(2), seconds(30), 1000, seconds(60), 300000}, seconds(6)},
+    };
+    for (const Case& c : cases) {
+        CurlHttpClient http(c.timeouts);
+        const auto target = root_ / "drip.bin";
+        const auto before = std::chrono::steady_clock::now();
+        EXPECT_EQ(http.DownloadFile(server_.Url(c.path), target, nullptr), -1) << c.path;
+        EXPECT_LT(std::chrono::steady_clock::now() - before, c.within) << c.path;
+        EXPECT_FALSE(std::filesystem::exists(target)) << c.path;
+    }
+}
+
+TEST_F(HttpClientTest, ADownloadCanBeCancelled) {
+    const auto target = root_ / "drip.bin";
+    std::thread canceller([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        http_.Cancel();
+    });
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_EQ(http_.DownloadFile(server_.Url("drip/1000000/20000"), target, nullptr), -1);
+    canceller.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(4));
+    EXPECT_FALSE(std::filesystem::exists(target));
+    // Refused until resumed.
+    EXPECT_EQ(http_.DownloadFile(server_.Url("big.bin"), target, nullptr), -1);
+    http_.Resume();
+    EXPECT_EQ(http_.DownloadFile(server_.Url("big.bin"), target, nullptr), 1);
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 /hang            accepts the request and never answers
 /redirect/PATH   302 to /PATH
 /loop            302 to itself
+/drip/SIZE/RATE  announces SIZE bytes and sends them at RATE bytes a second; SIZE "-" announces
+                 no size and never ends
 """
 import http.server
 import socketserver
@@ -26,12 +28,37 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             self.send_header("Location", "/" + self.path[len("/redirect/"):])
             self.end_headers()
             return
+        if self.path.startswith("/drip/"):
+            self.drip(*self.path[len("/drip/"):].split("/"))
+            return
         if self.path == "/loop":
             self.send_response(302)
             self.send_header("Location", "/loop")
             self.end_headers()
             return
         super().do_GET()
+
+
+    def drip(self, size, rate):
+        rate = int(rate)
+        self.send_response(200)
+        self.send_header("Content-Type", "application/octet-stream")
+        if size != "-":
+            self.send_header("Content-Length", size)
+        self.end_headers()
+        left = int(size) if size != "-" else None
+        # Ten sends a second, or one for rates below ten bytes a second.
+        chunk = max(1, rate // 10)
+        try:
+            while left is None or left > 0:
+                n = chunk if left is None else min(chunk, left)
+                self.wfile.write(b"x" * n)
+                self.wfile.flush()
+                if left is not None:
+                    left -= n
+                time.sleep(n / rate)
+        except (BrokenPipeError, ConnectionResetError):
+            pass
 
 
 class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
