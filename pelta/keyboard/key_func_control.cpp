@@ -110,7 +110,7 @@ static_assert(std::size(kIcons) + std::size(kKeys) == KeyFuncControl::kItemCount
 } // namespace
 
 KeyFuncControl::KeyFuncControl(MObject* parent, unsigned id, CRect rect, int visible)
-    : MControlFont(parent, id, rect, u"", visible, 1, 1) {
+    : MPanel(parent, id, rect, u"", visible, 1, 1) {
     count_ = 3;
 }
 

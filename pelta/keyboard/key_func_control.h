@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "pelta/core/control_font.h"
+#include "pelta/controls/panel.h"
 #include "pelta/core/image.h"
 
 namespace Pelta {
@@ -25,7 +25,7 @@ struct PELTA_API KeyFuncItem {
     CRect rect; // relative to the control's top-left
 };
 
-class PELTA_API KeyFuncControl : public MControlFont {
+class PELTA_API KeyFuncControl : public MPanel {
 public:
     static constexpr int kItemCount = 121;
     static constexpr int kWidth = 903;

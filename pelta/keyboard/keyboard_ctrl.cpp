@@ -45,12 +45,12 @@ CRect Normalised(CPoint a, CPoint b) {
 } // namespace
 
 KeyboardCtrl::KeyboardCtrl(MObject* parent, unsigned id, CRect rect, int visible)
-    : MControlFont(parent, id, rect, u"", visible, 1, 1) {}
+    : MPanel(parent, id, rect, u"", visible, 1, 1) {}
 
 KeyboardCtrl::~KeyboardCtrl() = default;
 
 void KeyboardCtrl::InitControl(PaintManager* manager) {
-    MControlFont::InitControl(manager);
+    MPanel::InitControl(manager); // the scroll bars
     if (!manager) return;
     SetRunTimer(1);
     AddMTimer();
@@ -123,9 +123,9 @@ void KeyboardCtrl::SetWidthAndHeight(int w, int h) {
 }
 
 void KeyboardCtrl::SetControlRect(CRect rect) {
+    MPanel::SetControlRect(rect);
     {
         std::lock_guard lock(keysLock_);
-        rect_ = rect;
         if (!rect.IsRectEmpty() && imageWidth_ > 0 && imageHeight_ > 0) {
             offsetY_ = 0;
             offsetX_ = (rect.Width() - imageWidth_) / 2;

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "pelta/core/control_font.h"
+#include "pelta/controls/panel.h"
 #include "pelta/core/image.h"
 
 namespace Pelta {
@@ -46,7 +46,7 @@ struct PELTA_API KEY_INFO {
     int iconHeight = 0;
 };
 
-class PELTA_API KeyboardCtrl : public MControlFont {
+class PELTA_API KeyboardCtrl : public MPanel {
 public:
     static constexpr COLORREF kDefaultKeyColour = 0x00E1FF;
     static constexpr int kBandStep = 20;   // pointer travel that updates the rubber band

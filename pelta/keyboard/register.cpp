@@ -1,8 +1,10 @@
 #include "pelta/keyboard/register.h"
 
 #include "pelta/core/factory.h"
+#include "pelta/keyboard/dlist_box.h"
 #include "pelta/keyboard/key_func_control.h"
 #include "pelta/keyboard/keyboard_ctrl.h"
+#include "pelta/keyboard/record_list.h"
 
 namespace Pelta {
 
@@ -18,12 +20,17 @@ template <class T> void RegisterPlain(std::u16string_view name) {
 
 void RegisterKeyboardView() { RegisterPlain<KeyboardCtrl>(u"KeyboardCtrl"); }
 void RegisterKeyFunctions() { RegisterPlain<KeyFuncControl>(u"KeyFuncControl"); }
+void RegisterEventLists() {
+    RegisterPlain<CRecordList>(u"CRecordList");
+    RegisterPlain<DListBox>(u"DListBox");
+}
 
 } // namespace
 
 void RegisterKeyboardControls() {
     RegisterKeyboardView();
     RegisterKeyFunctions();
+    RegisterEventLists();
 }
 
 } // namespace Pelta
