@@ -3,9 +3,11 @@
 #include "pelta/controls/area.h"
 #include "pelta/controls/button.h"
 #include "pelta/controls/check_button.h"
+#include "pelta/controls/edit.h"
 #include "pelta/controls/icon_button.h"
 #include "pelta/controls/image_button.h"
 #include "pelta/controls/picture.h"
+#include "pelta/controls/rich_edit.h"
 #include "pelta/controls/static_text.h"
 #include "pelta/controls/switch_button.h"
 #include "pelta/controls/text_button.h"
@@ -13,6 +15,7 @@
 #include "pelta/controls/combo_box.h"
 #include "pelta/controls/progress.h"
 #include "pelta/controls/slider.h"
+#include "pelta/controls/spin_button.h"
 #include "pelta/controls/tab.h"
 #include "pelta/core/factory.h"
 
@@ -29,10 +32,13 @@ void RegisterStandardControls() {
     RegisterStaticTextControls();
     RegisterPictureControls();
     RegisterAreaControls();
+    RegisterEditControls();
+    RegisterRichEditControls();
     RegisterSliderControls();
     RegisterProgressControls();
     RegisterTabControls();
     RegisterComboBoxControls();
+    RegisterSpinButtonControls();
 }
 
 } // namespace Pelta

@@ -56,6 +56,9 @@ public:
     CRect WorkArea() const override { return workArea_; }
     CPoint CursorPos() const override { return cursor_; }
     void SetWorkArea(CRect area) { workArea_ = area; }
+    void SetTextInput(HWND, bool on, CRect caret) override { textInput_ = on, textInputCaret_ = caret; }
+    bool IsTextInputOn() const { return textInput_; }
+    CRect TextInputCaret() const { return textInputCaret_; }
 
     // Synthetic input, in client coordinates of hwnd, queued as the native system would.
     void MouseMove(HWND hwnd, int x, int y);
@@ -84,6 +87,8 @@ private:
     unsigned buttons_ = 0;
     CPoint cursor_;
     CRect workArea_{0, 0, 1920, 1080};
+    bool textInput_ = false;
+    CRect textInputCaret_;
 };
 
 } // namespace Pelta

@@ -38,6 +38,10 @@ enum WindowMessage : unsigned {
     WM_KEYDOWN = 0x0100,
     WM_KEYUP = 0x0101,
     WM_CHAR = 0x0102,
+    // Input-method composition: start (clears it), one UTF-16 unit of it per message, end.
+    WM_IME_STARTCOMPOSITION = 0x010D,
+    WM_IME_ENDCOMPOSITION = 0x010E,
+    WM_IME_COMPOSITION = 0x010F,
     WM_SYSKEYDOWN = 0x0104,
     WM_TIMER = 0x0113,
     WM_MOUSEMOVE = 0x0200,

@@ -195,6 +195,16 @@ void SdlWindowSystem::Wake() {
     SDL_PushEvent(&e);
 }
 
+void SdlWindowSystem::SetTextInput(HWND, bool on, CRect caret) {
+    if (!on) {
+        SDL_StopTextInput();
+        return;
+    }
+    SDL_Rect r{caret.left, caret.top, std::max(1, caret.Width()), std::max(1, caret.Height())};
+    SDL_SetTextInputRect(&r);
+    if (!SDL_IsTextInputActive()) SDL_StartTextInput();
+}
+
 void SdlWindowSystem::ReadNativeEvents(int timeoutMs) {
     SDL_Event e;
     const int got = timeoutMs < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, timeoutMs);
@@ -258,6 +268,18 @@ void SdlWindowSystem::Translate(const void* event) {
     case SDL_TEXTINPUT:
         if (HWND h = handleOf(e.text.windowID))
             for (char16_t c : FromUtf8(e.text.text)) emit({h, WM_CHAR, c, 0});
+        break;
+    case SDL_TEXTEDITING:
+        // The whole composition each time: start over, then its units; empty means it ended.
+        if (HWND h = handleOf(e.edit.windowID)) {
+            const std::u16string composition = FromUtf8(e.edit.text);
+            if (composition.empty()) {
+                emit({h, WM_IME_ENDCOMPOSITION, 0, 0});
+                break;
+            }
+            emit({h, WM_IME_STARTCOMPOSITION, 0, 0});
+            for (char16_t c : composition) emit({h, WM_IME_COMPOSITION, c, 0});
+        }
         break;
     case SDL_WINDOWEVENT: {
         HWND h = handleOf(e.window.windowID);

@@ -17,6 +17,7 @@ public:
     bool IsKeyDown(unsigned vk) const override;
     CRect WorkArea() const override;
     CPoint CursorPos() const override;
+    void SetTextInput(HWND hwnd, bool on, CRect caret) override;
 
     void Forget(uint32_t sdlWindowId);
 

@@ -15,7 +15,7 @@ std::atomic<HWND> nextHandle{1};
 
 bool IsInput(unsigned msg) {
     return (msg >= WM_MOUSEMOVE && msg <= WM_MOUSEWHEEL) || msg == WM_KEYDOWN || msg == WM_KEYUP ||
-           msg == WM_CHAR || msg == WM_SYSKEYDOWN;
+           msg == WM_CHAR || msg == WM_SYSKEYDOWN || (msg >= WM_IME_STARTCOMPOSITION && msg <= WM_IME_COMPOSITION);
 }
 } // namespace
 

@@ -66,6 +66,9 @@ public:
     virtual bool IsKeyDown(unsigned vk) const = 0;
     virtual CRect WorkArea() const = 0;
     virtual CPoint CursorPos() const = 0; // screen
+    // Text input (typed characters and input-method composition) on or off for hwnd; caret is in
+    // client coordinates, where the input method places its window.
+    virtual void SetTextInput(HWND, bool, CRect) {}
 
     // Any thread.
     void Post(const MSG& msg);

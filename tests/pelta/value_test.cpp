@@ -1,6 +1,7 @@
 // Slider and progress bar on the headless window system: input tables, notifications, value rules.
 #include "pelta/controls/progress.h"
 #include "pelta/controls/slider.h"
+#include "pelta/controls/spin_button.h"
 #include "tests/pelta/panels_fixture.h"
 
 namespace Pelta::testing {
@@ -166,6 +167,59 @@ TEST_F(ProgressTest, BusyAnimationAdvancesEveryThirdTickAndWraps) {
     host.SetMTimer(5);
     EXPECT_TRUE(PumpUntil([&] { return bar->GetProgress() >= 3; }));
     host.KillMTimer();
+}
+
+class SpinButtonTest : public PanelsTest {};
+
+TEST_F(SpinButtonTest, ArrowsKeysDigitsAndWheelTable) {
+    auto* spin = static_cast<MSpinButton*>(host.CreateControl(u"MSpinButton", 14, CRect::FromSize(20, 20, 100, 30), u"", 1, 1));
+    ASSERT_NE(spin, nullptr);
+    ASSERT_NE(spin->GetControl(MSpinButton::kUpId), nullptr);
+    // Without arrow pictures the arrows are 14 wide, 4 in from the right edge, meeting at the middle.
+    EXPECT_EQ(spin->GetControl(MSpinButton::kUpId)->GetRect(), (CRect{102, 20, 116, 35}));
+    EXPECT_EQ(spin->GetControl(MSpinButton::kDownId)->GetRect(), (CRect{102, 35, 116, 50}));
+    spin->SetRange(1, 100);
+    spin->SetCurValue(98);
+    EXPECT_TRUE(host.notes.empty()); // SetCurValue does not notify
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        int value;
+        std::vector<unsigned> spins; // NOTIFY_SPIN values sent
+    };
+    auto key = [&](unsigned vk) { headless->KeyDown(hwnd, vk); headless->KeyUp(hwnd, vk); };
+    const Step steps[] = {
+        {"digit before any focus: ignored", [&] { key('5'); }, 98, {}},
+        {"up arrow", [&] { headless->Click(hwnd, 108, 25); }, 99, {99}},
+        {"up arrow", [&] { headless->Click(hwnd, 108, 25); }, 100, {100}},
+        {"up arrow at max: nothing", [&] { headless->Click(hwnd, 108, 25); }, 100, {}},
+        {"down arrow", [&] { headless->Click(hwnd, 108, 45); }, 99, {99}},
+        {"Down key", [&] { key(VK_DOWN); }, 98, {98}},
+        {"digits 4 2", [&] { key('4'); key('2'); }, 42, {4, 42}},
+        {"third digit 7 is held at max", [&] { key('7'); }, 100, {100}},
+        {"fourth digit starts anew", [&] { key(0x63); }, 3, {3}}, // keypad 3
+        {"Backspace on one digit keeps the value", [&] { key(VK_BACK); }, 3, {}},
+        {"a letter is not taken", [&] { key('A'); }, 3, {}},
+        {"wheel up", [&] { headless->Wheel(hwnd, 50, 30, 2); }, 5, {4, 5}},
+        {"click elsewhere drops the focus; keys ignored", [&] { headless->Click(hwnd, 300, 300); key(VK_UP); }, 5, {}},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        host.notes.clear();
+        s.act();
+        Settle();
+        EXPECT_EQ(spin->GetCurValue(), s.value);
+        std::vector<unsigned> spins;
+        for (const Note& n : host.notes) {
+            EXPECT_EQ(n.code, NOTIFY_SPIN);
+            EXPECT_EQ(n.id, 14u);
+            spins.push_back(n.wParam);
+        }
+        EXPECT_EQ(spins, s.spins);
+    }
+    spin->SetRange(50, 10); // reversed: taken as 10 to 50, the value held inside
+    EXPECT_EQ(spin->GetMinValue(), 10);
+    EXPECT_EQ(spin->GetCurValue(), 10);
 }
 
 } // namespace
