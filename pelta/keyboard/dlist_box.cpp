@@ -340,6 +340,12 @@ SurfacePtr DListBox::GetControlDropBitmap() {
     return picture;
 }
 
+long DListBox::OnWindowMessage(unsigned msg, unsigned wParam, long lParam) {
+    const bool typed = msg == WM_CHAR || (msg >= WM_IME_STARTCOMPOSITION && msg <= WM_IME_COMPOSITION);
+    if (typed && edit_->IsEditing()) return edit_->OnCharMessage(msg, wParam);
+    return MPanel::OnWindowMessage(msg, wParam, lParam);
+}
+
 // --- painting -----------------------------------------------------------------------------------------
 
 void DListBox::DrawIcon(cairo_t* cr, CRect row, bool selected) const {

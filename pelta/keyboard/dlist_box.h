@@ -82,6 +82,8 @@ public:
     long OnControlLButtonUp(unsigned flags, CPoint pt) override;
     long OnControlRButtonUp(unsigned flags, CPoint pt) override;
     long OnControlScroll(int direction, unsigned down, CPoint pt) override;
+    // Typed characters go to an open edit box.
+    long OnWindowMessage(unsigned msg, unsigned wParam, long lParam) override;
     SurfacePtr GetControlDropBitmap() override;
 
 protected:

@@ -1,35 +1,40 @@
 #include "pelta/keyboard/list_edit.h"
 
 #include "pelta/core/paint_manager.h"
+#include "pelta/core/window.h"
 
 namespace Pelta {
 
 // Edit states:
 //   from      event                 to        effect
 //   hidden    Begin                 editing   shown over the row, focused, text (all selected or caret at end)
-//   editing   character             editing   replaces the selection or is appended (filtered, limited)
-//   editing   Backspace             editing   removes the selection or the last character
+//   editing   character, key        editing   the in-place editor's rules (filter, limit, caret, selection)
 //   editing   Enter / focus lost    hidden    done(true)
 //   editing   Escape                hidden    done(false)
 
 CListEdit::CListEdit(MObject* parent, unsigned id) : MControlFont(parent, id, CRect{}, u"", 0, 1, 1) {}
 
 void CListEdit::Begin(CRect rect, const std::u16string& text, bool selectAll, Done done) {
-    text_ = text;
-    selected_ = selectAll && !text.empty();
-    editing_ = true;
     done_ = std::move(done);
-    focused_ = 1; // keys reach the focused child of the list
+    edit_.SetFont(GetFontSpec());
+    edit_.paint().text = textColour_;
+    edit_.paint().caret = textColour_;
+    edit_.editor().SetText(text);
+    if (selectAll) edit_.editor().SelectAll();
     SetRect(rect);
+    edit_.SetRect(rect);
+    edit_.Begin(manager_ ? manager_->GetWindow() : nullptr);
+    focused_ = 1; // keys reach the focused child of the list
+    if (manager_) manager_->SetTimer(this, kCaretTimer, kCaretBlinkMs);
     SetVisible(1);
     UpdateControl(1, 0);
 }
 
 void CListEdit::End(bool commit) {
-    if (!editing_) return;
-    editing_ = false;
+    if (!edit_.IsActive()) return;
+    edit_.End();
     focused_ = 0;
-    selected_ = false;
+    if (manager_) manager_->KillTimer(this, kCaretTimer);
     SetVisible(0);
     // The owner may begin again from inside its callback: take the callback out first.
     Done done = std::move(done_);
@@ -37,63 +42,49 @@ void CListEdit::End(bool commit) {
     if (done) done(commit);
 }
 
-void CListEdit::InsertText(std::u16string_view typed) {
-    if (!editing_) return;
-    if (selected_) text_.clear(), selected_ = false;
-    for (char16_t c : typed) {
-        if (c < 0x20 || c == 0x7F) continue;
-        if (digitsOnly_ && (c < u'0' || c > u'9')) continue;
-        if (limit_ > 0 && static_cast<int>(text_.size()) >= limit_) break;
-        text_.push_back(c);
-    }
-    UpdateControl(1, 0);
+void CListEdit::Apply(unsigned result) {
+    if (result & EDIT_HANDLED) UpdateControl(1, 0);
+    if (result & EDIT_COMMIT) End(true);
 }
 
-long CListEdit::OnControlKeyDown(unsigned vk, unsigned, unsigned modifier) {
-    if (!editing_) return 0;
-    switch (vk) {
-    case VK_RETURN: End(true); return 1;
-    case VK_ESCAPE: End(false); return 1;
-    case VK_BACK:
-    case VK_DELETE:
-        if (selected_) text_.clear(), selected_ = false;
-        else if (vk == VK_BACK && !text_.empty()) text_.pop_back();
-        UpdateControl(1, 0);
-        return 1;
-    default: break;
-    }
-    // Keys whose code is their character: digits, letters (shifted for capitals) and space.
-    if ((vk >= '0' && vk <= '9') || vk == VK_SPACE) {
-        InsertText(std::u16string(1, static_cast<char16_t>(vk)));
+long CListEdit::OnCharMessage(unsigned msg, unsigned wParam) {
+    if (!IsEditing()) return 0;
+    const unsigned result = edit_.OnWindowMessage(msg, wParam);
+    Apply(result);
+    return result & EDIT_HANDLED ? 1 : 0;
+}
+
+long CListEdit::OnControlKeyDown(unsigned vk, unsigned, unsigned) {
+    if (!IsEditing()) return 0;
+    if (vk == VK_ESCAPE) {
+        End(false);
         return 1;
     }
-    if (vk >= 'A' && vk <= 'Z') {
-        const bool shift = modifier == MOD_SHIFT;
-        InsertText(std::u16string(1, static_cast<char16_t>(shift ? vk : vk + 32)));
-        return 1;
-    }
+    Apply(edit_.OnKey(vk, MWindow::GetCurrentMessage().keyState));
     return 1; // the box owns the keyboard while editing
 }
 
+long CListEdit::OnControlTimer() {
+    if (!IsEditing()) return 0;
+    edit_.SetCaretShown(!edit_.IsCaretShown());
+    UpdateControl(1, 0);
+    return 1;
+}
+
 int CListEdit::SetControlFocus(int focus) {
-    if (!focus && editing_) End(true);
-    return editing_ ? 1 : 0;
+    if (!focus && IsEditing()) End(true);
+    return IsEditing() ? 1 : 0;
+}
+
+long CListEdit::OnControlLButtonDown(unsigned, CPoint pt) {
+    if (IsEditing()) Apply(edit_.OnMouseDown(pt, false)); // a press inside moves the caret
+    return 1;
 }
 
 void CListEdit::DrawControl(cairo_t* cr, CRect) {
-    if (!editing_ || rect_.IsRectEmpty()) return;
+    if (!IsEditing() || rect_.IsRectEmpty()) return;
     MRender::DrawColor(cr, rect_, back_);
-    const FontSpec font = GetFontSpec();
-    const CRect box = rect_.Inflate(-2);
-    const CSize size = MRender::GetTextBounds(font, text_);
-    if (selected_)
-        MRender::DrawColor(cr, CRect::FromSize(box.left, box.top, std::min(size.cx, box.Width()), box.Height()),
-                           0xFF3A6FD8);
-    MRender::DrawText(cr, box, text_, textColour_, font, {0, 4, false});
-    if (!selected_) { // caret after the text
-        const int x = std::min(box.left + size.cx + 1, box.right - 1);
-        MRender::DrawColor(cr, CRect{x, box.top + 1, x + 1, box.bottom - 1}, textColour_);
-    }
+    edit_.Draw(cr);
 }
 
 } // namespace Pelta

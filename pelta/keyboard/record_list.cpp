@@ -274,6 +274,12 @@ void CRecordList::OnScrollPositionChange() {
     UpdateControl(1, 0);
 }
 
+long CRecordList::OnWindowMessage(unsigned msg, unsigned wParam, long lParam) {
+    const bool typed = msg == WM_CHAR || (msg >= WM_IME_STARTCOMPOSITION && msg <= WM_IME_COMPOSITION);
+    if (typed && edit_->IsEditing()) return edit_->OnCharMessage(msg, wParam);
+    return MPanel::OnWindowMessage(msg, wParam, lParam);
+}
+
 // --- painting -----------------------------------------------------------------------------------------
 
 void CRecordList::DrawControl(cairo_t* cr, CRect) {

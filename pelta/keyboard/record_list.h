@@ -73,6 +73,8 @@ public:
     long OnControlLButtonDown(unsigned flags, CPoint pt) override;
     long OnControlRButtonUp(unsigned flags, CPoint pt) override;
     long OnControlScroll(int direction, unsigned down, CPoint pt) override;
+    // Typed characters go to an open edit box.
+    long OnWindowMessage(unsigned msg, unsigned wParam, long lParam) override;
 
 protected:
     void OnScrollPositionChange() override;

@@ -13,11 +13,6 @@ namespace {
 using Note = HostDialog::Note;
 constexpr unsigned kId = 40;
 
-// Keys as typed: digits and capitals by their key code, other keys by name.
-struct Typing {
-    std::vector<unsigned> keys;
-};
-
 class ListTest : public PeltaTest {
 protected:
     void SetUp() override {
@@ -34,10 +29,16 @@ protected:
     template <class T> T* Add(CRect rect) {
         return static_cast<T*>(pm().AddControl(std::make_unique<T>(&host, kId, rect, 1)));
     }
-    void Type(const std::vector<unsigned>& keys) {
-        for (unsigned vk : keys) {
-            headless->KeyDown(hwnd, vk);
-            headless->KeyUp(hwnd, vk);
+    // Typing: characters arrive as WM_CHAR; \b, \r and \x1b press Backspace, Enter and Escape.
+    void Type(std::u16string_view typed) {
+        for (char16_t c : typed) {
+            const unsigned vk = c == u'\b' ? unsigned{VK_BACK} : c == u'\r' ? unsigned{VK_RETURN} : c == 0x1B ? unsigned{VK_ESCAPE} : 0u;
+            if (vk) {
+                headless->KeyDown(hwnd, vk);
+                headless->KeyUp(hwnd, vk);
+            } else {
+                WindowSystem::Current().Post({hwnd, WM_CHAR, c, 0});
+            }
         }
         Settle();
     }
@@ -61,7 +62,7 @@ enum class End { Enter, Escape, FocusLoss, PressOtherRow, PressOtherColumn };
 
 struct DelayCase {
     const char* what;
-    std::vector<unsigned> keys;
+    std::u16string_view keys;
     End end;
     int delay;      // row 1 afterwards (it starts at 50)
     bool notified;  // NOTIFY_EDITEND with lParam 1
@@ -71,17 +72,17 @@ void PrintTo(const DelayCase& c, std::ostream* os) { *os << c.what; }
 class DelayEditTest : public ListTest, public ::testing::WithParamInterface<DelayCase> {};
 
 const DelayCase kDelays[] = {
-    {"typing replaces the selected delay; Enter stores it", {'2', '5', '0'}, End::Enter, 250, true},
-    {"focus loss stores it", {'7'}, End::FocusLoss, 7, true},
-    {"a press on another row stores it", {'8', '0'}, End::PressOtherRow, 80, true},
-    {"a press outside the delay column stores it", {'9'}, End::PressOtherColumn, 9, true},
-    {"cleared text stores 10", {VK_BACK}, End::FocusLoss, 10, true},
-    {"the same value sends nothing", {'5', '0'}, End::Enter, 50, false},
-    {"Escape keeps the old delay", {'1', '2'}, End::Escape, 50, false},
-    {"letters are refused", {'A', '4', 'Z'}, End::Enter, 4, true},
-    {"at most five digits", {'1', '2', '3', '4', '5', '6', '7'}, End::Enter, 12345, true},
-    {"leading zeros are a number", {'0', '0', '3'}, End::Enter, 3, true},
-    {"backspace after typing", {'1', '2', VK_BACK}, End::Enter, 1, true},
+    {"typing replaces the selected delay; Enter stores it", u"250", End::Enter, 250, true},
+    {"focus loss stores it", u"7", End::FocusLoss, 7, true},
+    {"a press on another row stores it", u"80", End::PressOtherRow, 80, true},
+    {"a press outside the delay column stores it", u"9", End::PressOtherColumn, 9, true},
+    {"cleared text stores 10", u"\b", End::FocusLoss, 10, true},
+    {"the same value sends nothing", u"50", End::Enter, 50, false},
+    {"Escape keeps the old delay", u"12", End::Escape, 50, false},
+    {"letters are refused", u"A4Z", End::Enter, 4, true},
+    {"at most five digits", u"1234567", End::Enter, 12345, true},
+    {"leading zeros are a number", u"003", End::Enter, 3, true},
+    {"backspace after typing", u"12\b", End::Enter, 1, true},
 };
 
 TEST_P(DelayEditTest, AcceptsDigitsAndStoresOnCommit) {
@@ -98,8 +99,8 @@ TEST_P(DelayEditTest, AcceptsDigitsAndStoresOnCommit) {
     EXPECT_EQ(list->GetCurSel(), 1);
     Type(c.keys);
     switch (c.end) {
-    case End::Enter: Type({VK_RETURN}); break;
-    case End::Escape: Type({VK_ESCAPE}); break;
+    case End::Enter: Type(u"\r"); break;
+    case End::Escape: Type(u"\x1b"); break;
     case End::FocusLoss: headless->Click(hwnd, 465, 255); break;
     case End::PressOtherRow: headless->Click(hwnd, 50, 10 + 82 + 20); break;
     case End::PressOtherColumn: headless->Click(hwnd, 200, 10 + 41 + 20); break;
@@ -181,7 +182,7 @@ TEST_F(ListTest, RecordListScrollsToTheEndAndTheWheelCommitsEditing) {
     CRect box;
     ASSERT_TRUE(list->GetTextRect(box));
     EXPECT_TRUE(box.top >= 10 + 200 - 41 && box.bottom <= 10 + 200) << box.top;
-    Type({'4'});
+    Type(u"4");
     headless->Wheel(hwnd, 100, 100, 1); // one notch up: 10 steps of 4 pixels
     Settle();
     EXPECT_EQ(bar->GetScrollCurrentPos(), 12 * 41 - 200 - 40);
@@ -197,7 +198,7 @@ TEST_F(ListTest, RecordListScrollsToTheEndAndTheWheelCommitsEditing) {
 // The list sits at (10, 10), 300 x 150: row r spans y 10 + 32 r .. 10 + 32 (r + 1).
 struct RenameCase {
     const char* what;
-    std::vector<unsigned> keys;
+    std::u16string_view keys;
     End end;
     std::u16string name;
     bool notified;
@@ -207,12 +208,12 @@ void PrintTo(const RenameCase& c, std::ostream* os) { *os << c.what; }
 class RenameTest : public ListTest, public ::testing::WithParamInterface<RenameCase> {};
 
 const RenameCase kRenames[] = {
-    {"Enter commits", {VK_BACK, '2'}, End::Enter, u"Game2", true},
-    {"focus loss commits", {'X'}, End::FocusLoss, u"Game1x", true},
-    {"a press on another row commits", {VK_SPACE, 'B'}, End::PressOtherRow, u"Game1 b", true},
-    {"Escape cancels", {'X', 'Y'}, End::Escape, u"Game1", false},
-    {"unchanged text sends nothing", {VK_BACK, '1'}, End::Enter, u"Game1", false},
-    {"an emptied name keeps the old one", {VK_BACK, VK_BACK, VK_BACK, VK_BACK, VK_BACK}, End::Enter, u"Game1", false},
+    {"Enter commits", u"\b2", End::Enter, u"Game2", true},
+    {"focus loss commits", u"x", End::FocusLoss, u"Game1x", true},
+    {"a press on another row commits", u" b", End::PressOtherRow, u"Game1 b", true},
+    {"Escape cancels", u"xy", End::Escape, u"Game1", false},
+    {"unchanged text sends nothing", u"\b1", End::Enter, u"Game1", false},
+    {"an emptied name keeps the old one", u"\b\b\b\b\b", End::Enter, u"Game1", false},
 };
 
 TEST_P(RenameTest, CommitsOnEnterAndFocusLossAndCancelsOnEscape) {
@@ -231,8 +232,8 @@ TEST_P(RenameTest, CommitsOnEnterAndFocusLossAndCancelsOnEscape) {
     host.notes.clear();
     Type(c.keys);
     switch (c.end) {
-    case End::Enter: Type({VK_RETURN}); break;
-    case End::Escape: Type({VK_ESCAPE}); break;
+    case End::Enter: Type(u"\r"); break;
+    case End::Escape: Type(u"\x1b"); break;
     case End::FocusLoss: headless->Click(hwnd, 465, 255); break;
     case End::PressOtherRow: headless->Click(hwnd, 100, 10 + 64 + 10); break;
     case End::PressOtherColumn: break;
