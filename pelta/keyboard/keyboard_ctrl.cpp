@@ -136,15 +136,46 @@ void KeyboardCtrl::SetControlRect(CRect rect) {
 
 void KeyboardCtrl::SetScale(double scale) {
     if (!(scale > 0) || !std::isfinite(scale)) return;
-    scale_ = scale;
+    {
+        std::lock_guard lock(keysLock_);
+        scale_ = scale;
+    }
     Repaint();
 }
 
 // --- modes and state -------------------------------------------------------------------------------
 
 void KeyboardCtrl::SetKeyboardCtrlMode(int mode) {
-    mode_ = mode;
+    {
+        std::lock_guard lock(keysLock_);
+        mode_ = mode;
+    }
     Repaint();
+}
+
+int KeyboardCtrl::GetKeyboardCtrlMode() const {
+    std::lock_guard lock(keysLock_);
+    return mode_;
+}
+
+void KeyboardCtrl::EnableFrameSelect(int enable) {
+    std::lock_guard lock(keysLock_);
+    frameSelect_ = enable;
+}
+
+void KeyboardCtrl::SetCustomColor(unsigned long colour) {
+    std::lock_guard lock(keysLock_);
+    customColour_ = static_cast<COLORREF>(colour & 0xFFFFFF);
+}
+
+COLORREF KeyboardCtrl::GetCustomColor() const {
+    std::lock_guard lock(keysLock_);
+    return customColour_;
+}
+
+int KeyboardCtrl::GetMusicBrightness() const {
+    std::lock_guard lock(keysLock_);
+    return musicBrightness_;
 }
 
 void KeyboardCtrl::SetSelectItem(int index) {
@@ -244,7 +275,23 @@ void KeyboardCtrl::SetLightModeData(const unsigned char* data, int length) {
 
 void KeyboardCtrl::SetLightSpeed(int speed) {
     static constexpr int kTicks[] = {5, 4, 3, 2};
+    std::lock_guard lock(keysLock_);
     ticksPerFrame_ = speed >= 0 && speed <= 3 ? kTicks[speed] : 1;
+}
+
+int KeyboardCtrl::GetTicksPerFrame() const {
+    std::lock_guard lock(keysLock_);
+    return ticksPerFrame_;
+}
+
+int KeyboardCtrl::GetFrameIndex() const {
+    std::lock_guard lock(keysLock_);
+    return frameIndex_;
+}
+
+int KeyboardCtrl::GetFrameCount() const {
+    std::lock_guard lock(keysLock_);
+    return frameCount_;
 }
 
 uint8_t KeyboardCtrl::LightAlpha(int key) const {
@@ -256,9 +303,9 @@ uint8_t KeyboardCtrl::LightAlpha(int key) const {
 
 long KeyboardCtrl::OnControlTimer() {
     if (!visible_) return 0;
-    if (mode_ != KB_MODE_LIGHT) return 1;
     {
         std::lock_guard lock(keysLock_);
+        if (mode_ != KB_MODE_LIGHT) return 1;
         if (frameCount_ <= 0) return 0;
         if (++tickCount_ < ticksPerFrame_) return 1;
         tickCount_ = 0;

@@ -8,6 +8,7 @@
 // while notifying or invalidating.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -83,7 +84,7 @@ public:
 
     // --- modes and state -------------------------------------------------------------------
     void SetKeyboardCtrlMode(int mode);
-    int GetKeyboardCtrlMode() const { return mode_; }
+    int GetKeyboardCtrlMode() const;
     void SetSelectItem(int index);
     int GetSelectItem() const { return selected_; }
     int GetHoverItem() const { return hovered_; }
@@ -101,25 +102,25 @@ public:
     void ResetAllItemsColor(unsigned long colour);
     void SetAllSelectColor(unsigned long colour);
     void SetLightModeColor(int white, unsigned long colour);
-    void SetCustomColor(unsigned long colour) { customColour_ = static_cast<COLORREF>(colour & 0xFFFFFF); }
-    COLORREF GetCustomColor() const { return customColour_; }
+    void SetCustomColor(unsigned long colour);
+    COLORREF GetCustomColor() const;
     void SetMusicBrightness(int brightness);
-    int GetMusicBrightness() const { return musicBrightness_; }
+    int GetMusicBrightness() const;
 
     // --- light preview ---------------------------------------------------------------------
     // Frames of one intensity byte per key, frame after frame; length <= 0 (or no data) removes them.
     void SetLightModeData(const unsigned char* data, int length);
     void SetLightSpeed(int speed);
-    int GetTicksPerFrame() const { return ticksPerFrame_; }
-    int GetFrameIndex() const { return frameIndex_; }
-    int GetFrameCount() const { return frameCount_; }
+    int GetTicksPerFrame() const;
+    int GetFrameIndex() const;
+    int GetFrameCount() const;
 
     // --- texts and tips --------------------------------------------------------------------
     void SetKeyDesc(unsigned long keyValue, const std::u16string& text);
     void SetTipKey(unsigned long keyValue, const std::u16string& title, const std::u16string& text);
     void ResetTipKey();
     void EnableKBTips(bool enable) { tips_ = enable ? 1 : 0; }
-    void EnableFrameSelect(int enable) { frameSelect_ = enable; }
+    void EnableFrameSelect(int enable);
     CKeyboardTips* GetTipWindow() const { return tipWnd_.get(); }
 
     // --- routing ---------------------------------------------------------------------------
@@ -175,7 +176,7 @@ private:
     std::vector<std::unique_ptr<KEY_INFO>> keys_;
     unsigned long currentKeyValue_ = 0;
     COLORREF customColour_ = 0x0000FF;
-    int tips_ = 0;
+    std::atomic<int> tips_{0};
     int hovered_ = -1;
     int selected_ = -1;
     std::unique_ptr<Image> image_;

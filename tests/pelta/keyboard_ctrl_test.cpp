@@ -2,6 +2,8 @@
 // rubber-band selection, painting in the per-key mode, the light preview, tips, bad input, and the
 // pictures of both shipped keyboards.
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <set>
 
 #include "pelta/core/factory.h"
@@ -375,6 +377,31 @@ TEST_F(KeyboardViewTest, TheWindowsAnimationTickRunsTheFrames) {
     EXPECT_EQ(view->OnControlTimer(), 1) << "other modes report work and change nothing";
     view->SetVisible(0);
     EXPECT_EQ(view->OnControlTimer(), 0);
+}
+
+TEST_F(KeyboardViewTest, ColoursChangeFromAnotherThreadWhileTheTickAndPaintsRun) {
+    // The program's worker and music thread recolour keys while the window's thread animates and paints.
+    const unsigned char frames[8] = {10, 20, 30, 40, 50, 60, 70, 80};
+    view->SetLightModeData(frames, 8);
+    view->SetLightSpeed(7);
+    pm().SetMTimer(10);
+    std::atomic<bool> done{false};
+    std::thread painter([&] {
+        for (unsigned round = 0; round < 300; ++round) {
+            for (const SmallKey& k : kSmall) view->SetKeyColor(k.value, (round * 0x010203u + k.value) & 0xFFFFFF);
+            view->SetKeyCheck(kSmall[round % 4].value, static_cast<int>(round & 1));
+            view->SetKeyboardCtrlMode(round % 3 == 0 ? KB_MODE_LIGHT : KB_MODE_MUSIC);
+            view->UpdateControl(1, 0);
+            if (round % 50 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        done = true;
+    });
+    EXPECT_TRUE(PumpUntil([&] { return done.load(); }, 10000));
+    painter.join();
+    pm().KillMTimer();
+    Settle();
+    for (const SmallKey& k : kSmall) EXPECT_EQ(view->GetKeyColor(k.value), (299u * 0x010203u + k.value) & 0xFFFFFF);
+    EXPECT_GT(pm().PaintCount(), 1);
 }
 
 TEST_F(KeyboardViewTest, TipShowsNameTitleAndTextAndHidesOffTheKeys) {
