@@ -5,6 +5,7 @@
 #include "pelta/keyboard/dlist_box.h"
 #include "pelta/keyboard/list_edit.h"
 #include "pelta/keyboard/record_list.h"
+#include "tests/pelta/golden.h"
 #include "tests/pelta/pelta_fixture.h"
 
 namespace Pelta::testing {
@@ -328,6 +329,33 @@ TEST_F(ListTest, DListBoxPassesItsBarsReportsOnAndDragsTheHoveredRow) {
     headless->Wheel(hwnd, 100, 100, 1);
     Settle();
     EXPECT_EQ(host.notes, (std::vector<Note>{{1, NOTIFY_POSITION, unsigned(end - 30), 0}}));
+}
+
+TEST_F(ListTest, Picture) {
+    WriteStrip("list_icon.png", 20, 20, {0xFF707070, 0xFF40C0FF});
+    WriteStrip("list_edit.png", 16, 16, {0xFF101010, 0xFF2060A0, 0xFF101010, 0xFF101010});
+    auto* events = Add<CRecordList>(CRect::FromSize(10, 10, 440, 130));
+    events->AddString(u"A", 2, 4, 30);
+    events->AddString(u"A", 3, 4, 50);
+    events->AddString(u"Enter", 2, 40, 120);
+    events->SetCurSel(0);
+    headless->MouseMove(hwnd, 100, 10 + 41 + 20); // row 1 hovered
+    auto* names = Add<DListBox>(CRect::FromSize(10, 150, 300, 100));
+    ASSERT_EQ(names->SetImage(u"list_icon.png", 2), 1);
+    ASSERT_EQ(names->SetEditImage(u"list_edit.png", 1), 1);
+    names->AddString(u"Office", 1L, 0);
+    names->AddString(u"Game", 2L, 0);
+    names->AddString(u"Movie", 3L, 0);
+    names->EnableShowEdit(1);
+    names->SetCurSel(1);
+    names->ShowEdit(); // row 1 renamed in place
+    Settle();
+    pm().Paint();
+    cairo_surface_t* screen = static_cast<HeadlessWindow*>(host.Native())->Screen();
+    EXPECT_EQ(PixelAt(screen, 10, 10 + 20), 0xFF285055u) << "selected row outlined";
+    EXPECT_EQ(PixelAt(screen, 10 + 25, 150 + 16), 0xFF707070u) << "normal icon";
+    EXPECT_EQ(PixelAt(screen, 10 + 25, 150 + 32 + 16), 0xFF40C0FFu) << "selected icon";
+    EXPECT_TRUE(MatchesGolden(screen, "event_lists", 48, 200));
 }
 
 TEST_F(ListTest, FactoryMakesTheListsInsidePanels) {
