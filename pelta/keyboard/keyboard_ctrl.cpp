@@ -53,6 +53,7 @@ void KeyboardCtrl::InitControl(PaintManager* manager) {
     MPanel::InitControl(manager); // the scroll bars
     if (!manager) return;
     SetRunTimer(1);
+    manager->DeleteFSTimer(this); // initialised again: still one tick per period
     AddMTimer();
     SetControlRect(rect_);
 }

@@ -366,6 +366,13 @@ TEST_F(KeyboardViewTest, TheWindowsAnimationTickRunsTheFrames) {
     view->SetKeyboardCtrlMode(KB_MODE_LIGHT);
     view->SetLightModeData(frames, 12);
     view->SetLightSpeed(7);
+    view->SetManager(&pm()); // initialised twice: the tick must still advance one frame per period
+    const int ticks = pm().TickCount();
+    const int before = view->GetFrameIndex();
+    pm().SetMTimer(10);
+    ASSERT_TRUE(PumpUntil([&] { return pm().TickCount() == ticks + 1; }));
+    pm().KillMTimer();
+    EXPECT_EQ(view->GetFrameIndex(), (before + 1) % 3);
     pm().SetMTimer(10);
     std::set<int> seen;
     EXPECT_TRUE(PumpUntil([&] {
