@@ -1,6 +1,7 @@
 // Key writes against simulated keyboards: how long the protocol's own pauses take, and how much
 // the program adds on top of them.
 #include "app/keys/key_function.h"
+#include "app/macros/macro_payloads.h"
 #include "app/keys/key_payloads.h"
 #include "tests/support/key_bench.h"
 
@@ -44,7 +45,7 @@ void BM_FamilyAMacroDownload(benchmark::State& state) {
     const double pauses = 12 * (10 + 5 * 100) + 20 + 4 * 10;
     for (auto _ : state) {
         const auto start = Clock::now();
-        WriteKeys(KeyboardFamily::kA, rig.Context(), request);
+        WriteKeysWithMacros(KeyboardFamily::kA, rig.Context(), request);
         Report(state, std::chrono::duration<double, std::milli>(Clock::now() - start).count(), pauses);
     }
 }

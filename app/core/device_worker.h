@@ -4,7 +4,7 @@
 
 #include "app/core/device_task_queue.h"
 #include "app/core/thread_basic.h"
-#include "app/device/family.h"
+#include "app/core/family.h"
 
 #include <atomic>
 

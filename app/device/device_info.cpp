@@ -3,7 +3,6 @@
 #include "app/core/text_encoding.h"
 #include "app/device/hid_device_list.h"
 #include "app/device/xml_document.h"
-#include "app/store/sqlite_db.h"
 
 namespace vantrel {
 namespace {
@@ -13,9 +12,9 @@ constexpr int kViews[] = {kPageKeys, kPageLighting, kPageTab7};
 
 } // namespace
 
-DeviceInfo::DeviceInfo(std::filesystem::path resources, std::filesystem::path dataFolder, DeviceInfoView& view,
-                       HidDeviceList* link, SQLiteDB* db)
-    : resources_(std::move(resources)), dataFolder_(std::move(dataFolder)), view_(view), link_(link), db_(db) {}
+DeviceInfo::DeviceInfo(std::filesystem::path resources, DeviceInfoView& view, HidDeviceList* link,
+                       ModelLoaded onModelLoaded)
+    : resources_(std::move(resources)), view_(view), link_(link), onModelLoaded_(std::move(onModelLoaded)) {}
 
 void DeviceInfo::LoadConfiguration() {
     models_.clear();
@@ -75,10 +74,7 @@ void DeviceInfo::LoadModel(int deviceType) {
             break;
         }
     model_.deviceType = deviceType;
-    if (db_) {
-        db_->Close();
-        db_->OpenForModel(dataFolder_, name, deviceType);
-    }
+    if (onModelLoaded_) onModelLoaded_(name, deviceType);
     model_.name = name;
 
     XmlDocument doc;

@@ -4,13 +4,13 @@
 #include "app/device/key_layout.h"
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace vantrel {
 
 class HidDeviceList;
-class SQLiteDB;
 
 // One keyboard model (model list) or one of its connection modes (mode list).
 struct ModelRecord {
@@ -70,10 +70,14 @@ public:
 
 class DeviceInfo {
 public:
-    // `link` gets the supported interfaces; `db` is opened for each loaded model. Either may be
-    // null (tests of the description alone).
-    DeviceInfo(std::filesystem::path resources, std::filesystem::path dataFolder, DeviceInfoView& view,
-               HidDeviceList* link, SQLiteDB* db);
+    // Told the name and device type of each model as it is chosen, before its description is
+    // read: the wiring opens that model's database.
+    using ModelLoaded = std::function<void(const std::u16string& name, int deviceType)>;
+
+    // `link` gets the supported interfaces; either it or `onModelLoaded` may be null (tests of
+    // the description alone).
+    DeviceInfo(std::filesystem::path resources, DeviceInfoView& view, HidDeviceList* link,
+               ModelLoaded onModelLoaded = nullptr);
 
     void LoadConfiguration();
     void LoadModel(int deviceType);
@@ -90,10 +94,9 @@ public:
 
 private:
     std::filesystem::path resources_;
-    std::filesystem::path dataFolder_;
     DeviceInfoView& view_;
     HidDeviceList* link_;
-    SQLiteDB* db_;
+    ModelLoaded onModelLoaded_;
     std::vector<ModelRecord> models_;
     std::vector<ModelRecord> modes_;
     SoftwareSettings software_;

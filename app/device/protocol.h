@@ -2,7 +2,7 @@
 // assignment slots and firmware version, and the factory reset of both families.
 #pragma once
 
-#include "app/device/family.h"
+#include "app/core/family.h"
 #include "app/device/hid_device_list.h"
 
 #include <array>

@@ -2,7 +2,7 @@
 // tests and --simulate can read back, and answers feature requests like the real firmware.
 #pragma once
 
-#include "app/device/family.h"
+#include "app/core/family.h"
 
 #include <array>
 #include <chrono>

@@ -1,7 +1,6 @@
 #include "app/keys/key_payloads.h"
 
 #include "app/keys/key_function.h"
-#include "app/macros/macro_payloads.h"
 
 #include <algorithm>
 #include <cstring>
@@ -176,8 +175,7 @@ KeyTable BuildKeyTable(const std::vector<KeyFunctionRecord>& rows, const std::ma
     return table;
 }
 
-void WriteKeysFamilyA(const KeyWriteContext& ctx) {
-    const std::map<int, int> macroSlots = DownloadMacros(ctx);
+void WriteKeysFamilyA(const KeyWriteContext& ctx, const std::map<int, int>& macroSlots) {
     std::this_thread::sleep_for(kBeforeKeyTable);
     std::vector<KeyFunctionRecord> rows;
     ctx.store.ListKeyFunctions(ctx.profile, 0, &rows);
@@ -193,8 +191,9 @@ void WriteKeysFamilyA(const KeyWriteContext& ctx) {
     }
 }
 
-void WriteKeys(KeyboardFamily family, const KeyWriteContext& ctx, KeyWriteRequest& request) {
-    if (family == KeyboardFamily::kA) WriteKeysFamilyA(ctx);
+void WriteKeys(KeyboardFamily family, const KeyWriteContext& ctx, KeyWriteRequest& request,
+               const std::map<int, int>& macroSlots) {
+    if (family == KeyboardFamily::kA) WriteKeysFamilyA(ctx, macroSlots);
     else if (family == KeyboardFamily::kB) WriteKeysFamilyB(ctx, request.singleKey, request.selectedKey);
     request.singleKey = false;
 }

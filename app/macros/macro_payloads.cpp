@@ -83,4 +83,10 @@ std::map<int, int> DownloadMacros(const KeyWriteContext& ctx) {
     return slots;
 }
 
+void WriteKeysWithMacros(KeyboardFamily family, const KeyWriteContext& ctx, KeyWriteRequest& request) {
+    std::map<int, int> macroSlots;
+    if (family == KeyboardFamily::kA) macroSlots = DownloadMacros(ctx);
+    WriteKeys(family, ctx, request, macroSlots);
+}
+
 } // namespace vantrel

@@ -50,7 +50,7 @@ protected:
     SimulatedHid hid_;
     HidDeviceList link_{hid_};
     RecordingInfoView infoView_;
-    DeviceInfo info_{dir_.path(), dir_.path(), infoView_, &link_, nullptr};
+    DeviceInfo info_{dir_.path(), infoView_, &link_};
     WorkerState state_;
     DeviceTaskQueue queue_;
     LanguageTexts texts_{dir_ / "language", 1033};

@@ -184,7 +184,7 @@ TEST(KeyPayloads, FamilyAKeyTableAndMacroSlots) {
     rig.Key(0x0E, kFurtherList, 3);  // keeps its own function
     rig.Key(200, kListCode, 0x05);   // no position: skipped
     KeyWriteRequest request;
-    WriteKeys(KeyboardFamily::kA, rig.Context(), request);
+    WriteKeysWithMacros(KeyboardFamily::kA, rig.Context(), request);
     rig.Keyboard([](SimKeyboard& k) {
         const auto& t = k.A().keyTable;
         EXPECT_EQ(t[10], 0x04);
@@ -228,7 +228,7 @@ TEST(KeyPayloads, FamilyAPlayTimesAndFailedDownload) {
     rig.Key(0x0C, kShortcut, 1);
     rig.Keyboard([](SimKeyboard& k) { k.Faults().failWrites = 2; }); // the macro frame and its retry
     KeyWriteRequest request;
-    WriteKeys(KeyboardFamily::kA, rig.Context(), request);
+    WriteKeysWithMacros(KeyboardFamily::kA, rig.Context(), request);
     rig.Keyboard([](SimKeyboard& k) {
         EXPECT_TRUE(k.A().macros.empty()); // the download stopped: no shortcut either
         EXPECT_EQ(k.A().keyTable[15], 0);  // and the keys keep their own function

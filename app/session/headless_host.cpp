@@ -1,4 +1,4 @@
-#include "app/core/headless_host.h"
+#include "app/session/headless_host.h"
 
 #include "app/core/text_encoding.h"
 

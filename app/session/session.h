@@ -5,7 +5,7 @@
 #include "app/core/device_task_queue.h"
 #include "app/core/device_worker.h"
 #include "app/core/folders.h"
-#include "app/core/headless_host.h"
+#include "app/session/headless_host.h"
 #include "app/core/language.h"
 #include "app/core/options.h"
 #include "app/device/connection.h"
