@@ -77,7 +77,7 @@ BENCHMARK(BM_SampleScreen)->Unit(benchmark::kMillisecond);
 // Analysis thread, worker and simulated keyboard together for three seconds.
 void BM_MusicStreamingCpu(benchmark::State& state) {
     for (auto _ : state) {
-        KeyRig rig(KeyboardFamily::kA);
+        KeyRig rig(KeyboardFamily::kA, 0, &SteadyClock());
         KeyLayout layout;
         layout.rowCount = 6;
         layout.colCount = 21;

@@ -5,7 +5,7 @@
 
 namespace vantrel {
 
-HidDeviceList::HidDeviceList(HidBackend& backend) : backend_(backend) {}
+HidDeviceList::HidDeviceList(HidBackend& backend, Clock& clock) : backend_(backend), clock_(clock) {}
 
 HidDeviceList::~HidDeviceList() {
     CloseAllInterfaces();

@@ -7,6 +7,7 @@
 // CloseAllInterfaces, so no thread uses a device while it is being closed.
 #pragma once
 
+#include "app/core/clock.h"
 #include "app/device/hid_backend.h"
 
 #include <array>
@@ -19,6 +20,9 @@
 #include <vector>
 
 namespace vantrel {
+
+// The keyboard needs this pause before each feature report, sent or read; the transport keeps it.
+inline constexpr std::chrono::milliseconds kFeaturePause{16};
 
 struct SupportedInterface {
     int vendorId = 0;
@@ -42,7 +46,8 @@ public:
     static constexpr size_t kFeatureLength = 8;
     static constexpr int kStreamingInterfaceNumber = 3;
 
-    explicit HidDeviceList(HidBackend& backend);
+    // `clock` paces every pause between reports (a fake one in tests).
+    explicit HidDeviceList(HidBackend& backend, Clock& clock = SteadyClock());
     ~HidDeviceList();
     HidDeviceList(const HidDeviceList&) = delete;
     HidDeviceList& operator=(const HidDeviceList&) = delete;
@@ -70,7 +75,7 @@ public:
     std::vector<InaccessibleInterface> Inaccessible() const;
 
     // Transport. All fail at once, without touching a device or pausing, when the list is not
-    // opened or the interface is missing.
+    // opened or the interface is missing. The feature reports wait kFeaturePause first.
     bool WriteOutput65(const uint8_t* report);
     bool WriteStreamOutput65(const uint8_t* report);
     bool WriteOutput64(const uint8_t* payload);
@@ -79,6 +84,9 @@ public:
     int GetFeature8(uint8_t* report);
     // Writes that failed for good since the list was made (a command checks that none did).
     unsigned FailedWrites() const { return failedWrites_.load(); }
+    // The protocol's other pauses between reports, on the list's clock.
+    void Pause(std::chrono::milliseconds duration) { clock_.Sleep(duration); }
+    Clock& GetClock() { return clock_; }
 
 private:
     // One open interface and the lock of its transfers. `device` is null once closed.
@@ -104,6 +112,7 @@ private:
                         std::chrono::milliseconds pause);
 
     HidBackend& backend_;
+    Clock& clock_;
     mutable std::mutex mutex_; // guards everything below
     bool opened_ = false;
     std::vector<OpenedInterface> interfaces_;

@@ -11,8 +11,6 @@
 
 namespace vantrel {
 
-inline constexpr std::chrono::milliseconds kFeaturePause{16};
-
 // The 28-byte slot table: byte 0 echo, 1-13 keys of the complex slots, 14-23 of the simple slots.
 using SlotTable = std::array<uint8_t, 28>;
 

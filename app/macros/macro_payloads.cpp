@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <thread>
 
 namespace vantrel {
 namespace {
@@ -49,7 +48,7 @@ std::map<int, int> DownloadMacros(const KeyWriteContext& ctx) {
         if (row.macro_type != kMacro) continue;
         size_t length = 0;
         const std::vector<uint8_t> stream = BuildMacroStream(ctx, row.macro_value, &length);
-        std::this_thread::sleep_for(kBeforeMacro);
+        ctx.link.Pause(kBeforeMacro);
         const size_t frames = (length + kFrameData - 1) / kFrameData;
         for (size_t k = 0; k < frames; ++k) {
             const size_t offset = kFrameData * k;
@@ -58,7 +57,7 @@ std::map<int, int> DownloadMacros(const KeyWriteContext& ctx) {
                                                             static_cast<uint8_t>(offset & 0xFF),
                                                             static_cast<uint8_t>(offset >> 8), static_cast<uint8_t>(slot)};
             std::memcpy(frame + 6, stream.data() + offset, std::min(kFrameData, stream.size() - offset));
-            std::this_thread::sleep_for(kBeforeMacroFrame);
+            ctx.link.Pause(kBeforeMacroFrame);
             if (!ctx.link.WriteOutput65(frame)) return slots; // the whole download stops
         }
         slots[row.key_code] = slot++;
@@ -76,7 +75,7 @@ std::map<int, int> DownloadMacros(const KeyWriteContext& ctx) {
             frame[at++] = 0x64;
             frame[at++] = e.release ? 0x00 : 0x80;
         }
-        std::this_thread::sleep_for(kBeforeMacro);
+        ctx.link.Pause(kBeforeMacro);
         ctx.link.WriteOutput65(frame);
         slots[row.key_code] = slot++;
     }

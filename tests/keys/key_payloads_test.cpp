@@ -236,5 +236,39 @@ TEST(KeyPayloads, FamilyAPlayTimesAndFailedDownload) {
     });
 }
 
+// The protocol's pauses, exactly: the clock is fake, so the schedule costs no time.
+TEST(KeyPayloads, KeyWritesKeepTheirPauseSchedule) {
+    using std::chrono::milliseconds;
+    struct Case {
+        const char* name;
+        KeyboardFamily family;
+        bool singleKey;
+        std::vector<int> pauses; // ms, in order
+    } cases[] = {
+        // The macro (10 before it, 100 before its one frame), the shortcut (10), the key table
+        // (20, then 10 before each of its four frames).
+        {"family A", KeyboardFamily::kA, false, {10, 100, 10, 20, 10, 10, 10, 10}},
+        // The slot table read (16 before each of its five feature reports), 100, the key's slot.
+        {"family B single key", KeyboardFamily::kB, true, {16, 16, 16, 16, 16, 100, 16}},
+    };
+    for (const Case& c : cases) {
+        KeyRig rig(c.family);
+        if (c.family == KeyboardFamily::kA) {
+            rig.Key(0x0B, kMacro, rig.Macro(2));
+            rig.Key(0x0C, kShortcut, 1);
+        } else {
+            rig.Key(0x04, kListCode, 0x05);
+        }
+        rig.fakeClock_.ClearSleeps();
+        KeyWriteRequest request;
+        request.singleKey = c.singleKey;
+        request.selectedKey = 0x04;
+        WriteKeysWithMacros(c.family, rig.Context(), request);
+        std::vector<int> pauses;
+        for (milliseconds m : rig.fakeClock_.Sleeps()) pauses.push_back(static_cast<int>(m.count()));
+        EXPECT_EQ(pauses, c.pauses) << c.name;
+    }
+}
+
 } // namespace
 } // namespace vantrel

@@ -1,7 +1,9 @@
-// A store and a simulated keyboard of either family, connected, for key and macro writes.
+// A store and a simulated keyboard of either family, connected, for key and macro writes. Its
+// pauses run on a fake clock unless a real one is given (benchmarks measure the real pauses).
 #pragma once
 
 #include "app/keys/key_payloads.h"
+#include "tests/support/fake_clock.h"
 #include "tests/support/sim_models.h"
 #include "tests/support/temp_dir.h"
 
@@ -11,7 +13,8 @@ namespace vantrel::testing {
 
 class KeyRig {
 public:
-    explicit KeyRig(KeyboardFamily family, int mode = 0) {
+    explicit KeyRig(KeyboardFamily family, int mode = 0, Clock* clock = nullptr)
+        : clock_(clock ? *clock : fakeClock_) {
         std::filesystem::create_directories(dir_ / "db");
         db_.OpenForModel(dir_.path(), u"Model");
         profile_ = store_.InsertProfile(u"P", u"");
@@ -48,11 +51,13 @@ public:
         return hid_.With(keyboard_, std::forward<F>(f));
     }
 
+    FakeClock fakeClock_;
+    Clock& clock_;
     TempDir dir_;
     SQLiteDB db_;
     Store store_{db_};
-    SimulatedHid hid_;
-    HidDeviceList link_{hid_};
+    SimulatedHid hid_{clock_};
+    HidDeviceList link_{hid_, clock_};
     UsKeyboardLayout layout_;
     std::map<int, int> positions_;
     int profile_ = 0;
