@@ -1,6 +1,7 @@
 // The keyboard models of the configuration file and the description of the loaded model.
 #pragma once
 
+#include "app/core/thread_annotations.h"
 #include "app/device/key_layout.h"
 
 #include <filesystem>
@@ -22,7 +23,6 @@ struct ModelRecord {
     int productId = 0;
     std::u16string desc;
     std::u16string interfacePattern;
-    bool present = false;
 };
 
 struct LightModeEntry {
@@ -82,17 +82,28 @@ public:
     void LoadConfiguration();
     void LoadModel(int deviceType);
 
+    // The configuration and the layout are read before the worker starts and do not change after.
     const std::vector<ModelRecord>& Models() const { return models_; }
     std::vector<ModelRecord>& Modes() { return modes_; }
     const std::vector<ModelRecord>& Modes() const { return modes_; }
     const SoftwareSettings& Software() const { return software_; }
-    const ModelSettings& Model() const { return model_; }
-    ModelSettings& MutableModel() { return model_; }
     const KeyLayout& Layout() const { return layout_; }
+
+    // The loaded model: the worker changes its pages while front ends read it, so it is copied
+    // out under the lock.
+    ModelSettings Model() const EXCLUDES(mutex_);
+    void SetPageFlags(int pageFlags) EXCLUDES(mutex_);
+
+    // Whether each connection mode (by its index in Modes()) is present: scans on the worker set
+    // it, device notices on the UI thread clear it.
+    bool IsModePresent(size_t mode) const EXCLUDES(mutex_);
+    void SetModePresent(size_t mode, bool present) EXCLUDES(mutex_);
 
     static constexpr int kFirstModelType = 201;
 
 private:
+    // Fills `model` (the loaded one's copy) from the model's description and shows it.
+    void ReadModel(int deviceType, ModelSettings& model);
     std::filesystem::path resources_;
     DeviceInfoView& view_;
     HidDeviceList* link_;
@@ -100,8 +111,10 @@ private:
     std::vector<ModelRecord> models_;
     std::vector<ModelRecord> modes_;
     SoftwareSettings software_;
-    ModelSettings model_;
     KeyLayout layout_;
+    mutable Mutex mutex_;
+    ModelSettings model_ GUARDED_BY(mutex_);
+    std::vector<bool> modePresent_ GUARDED_BY(mutex_);
 };
 
 } // namespace vantrel

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "app/core/clock.h"
+#include "app/core/thread_annotations.h"
 #include "app/device/hid_backend.h"
 
 #include <array>
@@ -91,8 +92,9 @@ public:
 private:
     // One open interface and the lock of its transfers. `device` is null once closed.
     struct Channel {
-        std::mutex mutex;
-        std::unique_ptr<HidDevice> device;
+        explicit Channel(std::unique_ptr<HidDevice> opened) : device(std::move(opened)) {}
+        Mutex mutex;
+        std::unique_ptr<HidDevice> device GUARDED_BY(mutex);
     };
     struct OpenedInterface {
         uint16_t vendorId = 0;
@@ -103,9 +105,10 @@ private:
         std::shared_ptr<Channel> channel;
     };
 
-    const SupportedInterface* FindSupported(uint16_t vendorId, uint16_t productId, std::u16string_view product) const;
-    std::shared_ptr<Channel> Selected();
-    std::shared_ptr<Channel> Streaming();
+    const SupportedInterface* FindSupported(uint16_t vendorId, uint16_t productId, std::u16string_view product) const
+        REQUIRES(mutex_);
+    std::shared_ptr<Channel> Selected() EXCLUDES(mutex_);
+    std::shared_ptr<Channel> Streaming() EXCLUDES(mutex_);
     int WriteOnce(const std::shared_ptr<Channel>& channel, const uint8_t* report);
     // One write, and one more after `pause` when nothing was written; counts a final failure.
     bool WriteWithRetry(const std::shared_ptr<Channel>& channel, const uint8_t* report,
@@ -113,14 +116,14 @@ private:
 
     HidBackend& backend_;
     Clock& clock_;
-    mutable std::mutex mutex_; // guards everything below
-    bool opened_ = false;
-    std::vector<OpenedInterface> interfaces_;
-    std::vector<SupportedInterface> supported_;
-    int selectedModel_ = 0;
-    std::shared_ptr<Channel> selected_;
-    std::shared_ptr<Channel> streaming_;
-    std::vector<InaccessibleInterface> inaccessible_;
+    mutable Mutex mutex_;
+    bool opened_ GUARDED_BY(mutex_) = false;
+    std::vector<OpenedInterface> interfaces_ GUARDED_BY(mutex_);
+    std::vector<SupportedInterface> supported_ GUARDED_BY(mutex_);
+    int selectedModel_ GUARDED_BY(mutex_) = 0;
+    std::shared_ptr<Channel> selected_ GUARDED_BY(mutex_);
+    std::shared_ptr<Channel> streaming_ GUARDED_BY(mutex_);
+    std::vector<InaccessibleInterface> inaccessible_ GUARDED_BY(mutex_);
     std::atomic<unsigned> failedWrites_{0};
 };
 

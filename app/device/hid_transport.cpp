@@ -16,7 +16,7 @@ constexpr milliseconds kPayloadRetryPause{32};
 } // namespace
 
 int HidDeviceList::WriteOnce(const std::shared_ptr<Channel>& channel, const uint8_t* report) {
-    std::lock_guard lock(channel->mutex);
+    MutexLock lock(channel->mutex);
     if (!channel->device) return -1; // closed while we waited
     return channel->device->Write(report, kOutputLength);
 }
@@ -56,7 +56,7 @@ bool HidDeviceList::SendFeature8(const uint8_t* report) {
     std::shared_ptr<Channel> channel = Selected();
     if (!channel) return false;
     clock_.Sleep(kFeaturePause);
-    std::lock_guard lock(channel->mutex);
+    MutexLock lock(channel->mutex);
     if (channel->device && channel->device->SendFeatureReport(report, kFeatureLength) >= 0) return true;
     ++failedWrites_;
     return false;
@@ -66,7 +66,7 @@ int HidDeviceList::GetFeature8(uint8_t* report) {
     std::shared_ptr<Channel> channel = Selected();
     if (!channel) return -1;
     clock_.Sleep(kFeaturePause);
-    std::lock_guard lock(channel->mutex);
+    MutexLock lock(channel->mutex);
     return channel->device ? channel->device->GetFeatureReport(report, kFeatureLength) : -1;
 }
 

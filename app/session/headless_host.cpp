@@ -7,7 +7,7 @@
 namespace vantrel {
 
 void HeadlessHost::Line(const std::string& text) {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     std::fprintf(out_, "%s\n", text.c_str());
     std::fflush(out_);
 }
@@ -36,7 +36,7 @@ void HeadlessHost::ReportConnection(const std::u16string& model, int kind, bool 
                                 : "connection: " + WideToUtf8(model) + " via " +
                                       (kind >= 0 && kind <= 2 ? kKinds[kind] : "unknown connection");
     {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         if (report == lastReport_) return;
         lastReport_ = report;
     }
