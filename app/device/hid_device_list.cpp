@@ -5,6 +5,15 @@
 
 namespace vantrel {
 
+const char* ConnectionKindName(int kind) {
+    switch (kind) {
+    case 0: return "cable";
+    case 1: return "2.4 GHz receiver";
+    case 2: return "Bluetooth";
+    default: return "none";
+    }
+}
+
 HidDeviceList::HidDeviceList(HidBackend& backend, Clock& clock) : backend_(backend), clock_(clock) {}
 
 HidDeviceList::~HidDeviceList() {

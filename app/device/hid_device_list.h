@@ -34,6 +34,14 @@ struct SupportedInterface {
     std::u16string interfacePattern;
 };
 
+// What a user runs to be allowed to open the keyboard: install the udev rule we ship.
+inline constexpr char kUdevRuleHint[] =
+    "sudo cp data/udev/60-vantrel.rules /etc/udev/rules.d/ && sudo udevadm control --reload && sudo udevadm trigger";
+
+// The name of a connection kind as both front ends show it: "cable", "2.4 GHz receiver",
+// "Bluetooth"; "none" for -1 and anything else.
+const char* ConnectionKindName(int kind);
+
 // An interface with the configured ids that could not be opened for lack of permission.
 struct InaccessibleInterface {
     std::string path;

@@ -51,6 +51,12 @@ bool ReadFirmwareVersion(HidDeviceList& link, uint16_t* version) {
     return true;
 }
 
+std::optional<uint16_t> ReadFirmwareVersion(HidDeviceList& link) {
+    uint16_t version = 0;
+    if (!ReadFirmwareVersion(link, &version)) return std::nullopt;
+    return version;
+}
+
 int FirmwareVersionNumber(uint16_t version) {
     char hex[8];
     std::snprintf(hex, sizeof hex, "%X", version);

@@ -8,6 +8,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <optional>
 
 namespace vantrel {
 
@@ -21,6 +22,8 @@ bool ReadAssignmentSlots(HidDeviceList& link, SlotTable* table, bool* complete =
 // Family B. The version as the keyboard reports it (0x0105 for "105"); false when the request
 // could not be sent.
 bool ReadFirmwareVersion(HidDeviceList& link, uint16_t* version);
+// The same as a value: nothing when the request could not be sent.
+std::optional<uint16_t> ReadFirmwareVersion(HidDeviceList& link);
 
 // The firmware version as it is shown and compared: its hex digits read as a decimal number.
 int FirmwareVersionNumber(uint16_t version);

@@ -14,8 +14,6 @@ using std::chrono::milliseconds;
 constexpr milliseconds kSingleKeyPause{100};
 constexpr milliseconds kKeyTableFramePause{10};
 constexpr milliseconds kBeforeKeyTable{20};
-constexpr int kMacroPressEvent = 2;
-constexpr int kMacroReleaseEvent = 3;
 
 int ComplexSlotHolding(const SlotTable& slots, int key) {
     for (int s = 1; s <= kComplexSlots; ++s)
@@ -67,9 +65,9 @@ ComplexRecord BuildComplexRecord(const KeyWriteContext& ctx, int keyCode, int sl
             std::vector<MacroEventRecord> events;
             ctx.store.ListMacroEvents(value, &events);
             for (const MacroEventRecord& e : events)
-                if (e.type == kMacroPressEvent || e.type == kMacroReleaseEvent)
+                if (e.type == kMacroPress || e.type == kMacroRelease)
                     add(static_cast<uint8_t>(MacroKeyToUsage(e.value, ctx.layout)),
-                        EncodeEventAttribute(e.type == kMacroReleaseEvent, e.delay_time));
+                        EncodeEventAttribute(e.type == kMacroRelease, e.delay_time));
         }
     }
     return r;

@@ -26,13 +26,13 @@ std::vector<uint8_t> BuildMacroStream(const KeyWriteContext& ctx, int macroId, s
     stream[1] = static_cast<uint8_t>(events.size());
     size_t at = 2;
     for (const MacroEventRecord& e : events) {
-        if (e.type != 2 && e.type != 3) continue;
+        if (e.type != kMacroPress && e.type != kMacroRelease) continue;
         if (at + 3 > stream.size()) break; // the stream buffer's end
         const uint8_t lo = static_cast<uint8_t>(e.delay_time & 0xFF);
         const uint8_t hi = static_cast<uint8_t>((e.delay_time >> 8) & 0xFF);
         stream[at++] = static_cast<uint8_t>(MacroKeyToUsage(e.value, ctx.layout));
-        stream[at++] = e.type == 2 ? lo : static_cast<uint8_t>(lo | 0x80);
-        stream[at++] = e.type == 2 ? static_cast<uint8_t>(hi | 0x80) : static_cast<uint8_t>(hi & 0x7F);
+        stream[at++] = e.type == kMacroPress ? lo : static_cast<uint8_t>(lo | 0x80);
+        stream[at++] = e.type == kMacroPress ? static_cast<uint8_t>(hi | 0x80) : static_cast<uint8_t>(hi & 0x7F);
     }
     // The length counts every stored event, as the keyboard expects, within the buffer.
     *length = std::min(3 * events.size() + 3, stream.size());

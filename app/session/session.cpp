@@ -51,11 +51,7 @@ public:
     }
     void CheckSoftwareUpdate() override { updates_.CheckSoftwareUpdate(); }
     void CheckFirmwareUpdate() override {
-        updates_.CheckFirmwareUpdate([this]() -> std::optional<uint16_t> {
-            uint16_t version = 0;
-            if (!ReadFirmwareVersion(link_, &version)) return std::nullopt;
-            return version;
-        });
+        updates_.CheckFirmwareUpdate([this] { return ReadFirmwareVersion(link_); });
     }
     void DownloadSoftware() override { updates_.DownloadSoftware(); }
     void DownloadFirmwareTool() override { updates_.DownloadFirmwareTool(); }
