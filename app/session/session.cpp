@@ -125,7 +125,9 @@ struct Simulation {
         }
     }
     void Save() {
-        for (const auto& [id, state] : keyboards) hid.With(id, [&](SimKeyboard& k) { return k.Save(state); });
+        // Not a structured binding: clang 14, which checks the locks, cannot capture one.
+        for (const auto& keyboard : keyboards)
+            hid.With(keyboard.first, [&](SimKeyboard& k) { return k.Save(keyboard.second); });
     }
 };
 
