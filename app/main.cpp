@@ -5,12 +5,12 @@
 #include "app/core/folders.h"
 #include "app/core/language.h"
 #include "app/core/options.h"
-#include "app/device/product.h"
-#include "app/session/session.h"
 #include "app/core/settings.h"
 #include "app/core/single_instance.h"
 #include "app/core/startup.h"
 #include "app/core/text_encoding.h"
+#include "app/device/product.h"
+#include "app/session/session.h"
 #include "pelta/core/manager.h"
 
 #include <atomic>

@@ -1,8 +1,8 @@
 // A full scan with three simulated keyboards, and loading each shipped model's description.
-#include "app/session/headless_host.h"
 #include "app/device/device_info.h"
 #include "app/device/hid_device_list.h"
 #include "app/device/sim_backend.h"
+#include "app/session/headless_host.h"
 
 #include <benchmark/benchmark.h>
 

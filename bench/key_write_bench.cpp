@@ -1,8 +1,8 @@
 // Key writes against simulated keyboards: how long the protocol's own pauses take, and how much
 // the program adds on top of them.
 #include "app/keys/key_function.h"
-#include "app/macros/macro_payloads.h"
 #include "app/keys/key_payloads.h"
+#include "app/macros/macro_payloads.h"
 #include "tests/support/key_bench.h"
 
 #include <benchmark/benchmark.h>
