@@ -5,12 +5,12 @@
 #include "app/core/folders.h"
 #include "app/core/language.h"
 #include "app/core/options.h"
-#include "app/core/product.h"
-#include "app/core/session.h"
 #include "app/core/settings.h"
 #include "app/core/single_instance.h"
 #include "app/core/startup.h"
 #include "app/core/text_encoding.h"
+#include "app/device/product.h"
+#include "app/session/session.h"
 #include "pelta/core/manager.h"
 
 #include <atomic>
@@ -63,6 +63,14 @@ std::string HandleRequest(const std::string& request) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Blocked before any thread starts, so every thread inherits the mask and only the waiter
+    // below takes the termination signals: they end the program the way the quit message does.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
     std::string error;
     const auto options = ParseOptions(std::vector<std::string>(argv + 1, argv + argc), &error);
     if (!options) {
@@ -89,12 +97,6 @@ int main(int argc, char** argv) {
     LanguageTexts texts(resources / "language", ResolveLanguageId(settings, UserDefaultLanguageId()));
     EnsureFolder(folders.data / "db");
 
-    // Signals end the program the same way the quit message does.
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     std::thread([signals] {
         int received = 0;
         sigwait(&signals, &received);
@@ -116,5 +118,8 @@ int main(int argc, char** argv) {
         quitSignal.wait(lock, [] { return quitRequested; });
     }
     runningSession = nullptr;
+    // No request may still be using the session when it goes: the server stops answering first.
+    // The lock stays held until the instance itself goes, after the session.
+    instance.StopServing();
     return 0; // quit message or signal; the session stops the worker and keeps the simulated keyboards' state
 }

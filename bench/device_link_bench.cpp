@@ -1,8 +1,8 @@
 // A full scan with three simulated keyboards, and loading each shipped model's description.
-#include "app/core/headless_host.h"
 #include "app/device/device_info.h"
 #include "app/device/hid_device_list.h"
 #include "app/device/sim_backend.h"
+#include "app/session/headless_host.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,7 +16,7 @@ void BM_ScanThreeKeyboards(benchmark::State& state) {
     SimulatedHid hid;
     HeadlessHost host(stdout);
     HidDeviceList link(hid);
-    DeviceInfo info(kData, kData, host, &link, nullptr);
+    DeviceInfo info(kData, host, &link);
     info.LoadConfiguration();
     SimKeyboardSpec a;
     a.family = KeyboardFamily::kA;
@@ -41,7 +41,7 @@ BENCHMARK(BM_ScanThreeKeyboards)->Unit(benchmark::kMicrosecond);
 
 void BM_LoadModel(benchmark::State& state) {
     HeadlessHost host(stdout);
-    DeviceInfo info(kData, kData, host, nullptr, nullptr);
+    DeviceInfo info(kData, host, nullptr);
     info.LoadConfiguration();
     const int type = static_cast<int>(state.range(0));
     for (auto _ : state) {

@@ -6,7 +6,7 @@
 #include "app/lighting/live_colours.h"
 #include "app/lighting/screen_light.h"
 #include "app/lighting/visualizer.h"
-#include "tests/support/key_bench.h"
+#include "tests/support/link_rig.h"
 #include "tests/support/worker_doubles.h"
 
 #include <benchmark/benchmark.h>
@@ -83,7 +83,7 @@ BENCHMARK(BM_SampleScreen)->Unit(benchmark::kMillisecond);
 // Analysis thread, worker and simulated keyboard together for three seconds.
 void BM_MusicStreamingCpu(benchmark::State& state) {
     for (auto _ : state) {
-        KeyRig rig(KeyboardFamily::kA);
+        LinkRig rig(KeyboardFamily::kA, 0, &SteadyClock());
         KeyLayout layout;
         layout.rowCount = 6;
         layout.colCount = 21;

@@ -174,15 +174,6 @@ struct Context {
     unsigned failedAtStart = session.Link().FailedWrites();
 };
 
-const char* KindOfConnection(int kind) {
-    switch (kind) {
-    case 0: return "cable";
-    case 1: return "2.4 GHz";
-    case 2: return "Bluetooth";
-    default: return "none";
-    }
-}
-
 CommandResult NoKeyboard() {
     return Fail(kExitFailed, "the keyboard did not take the change: none is connected, or it went away "
                              "(vantrelctl list shows what was found)");
@@ -207,16 +198,15 @@ CommandResult List(Context& c) {
         std::string model;
         for (const ModelRecord& k : c.session.Info().Models())
             if (k.deviceType == m.deviceType) model = U8(k.name);
-        text << "  " << model << " via " << KindOfConnection(m.modeValue) << "\n";
-        found.push_back(Json().Field("model", model).Field("connection", KindOfConnection(m.modeValue)));
+        text << "  " << model << " via " << ConnectionKindName(m.modeValue) << "\n";
+        found.push_back(Json().Field("model", model).Field("connection", ConnectionKindName(m.modeValue)));
     }
     if (found.empty()) text << "  none\n";
     for (const InaccessibleInterface& i : c.session.Link().Inaccessible()) {
         char ids[16];
         std::snprintf(ids, sizeof ids, "%04x:%04x", i.vendorId, i.productId);
         text << "Found but not accessible: " << ids << " at " << i.path
-             << "\n  Fix: sudo cp data/udev/60-vantrel.rules /etc/udev/rules.d/ && sudo udevadm control --reload"
-                " && sudo udevadm trigger\n";
+             << "\n  Fix: " << kUdevRuleHint << "\n";
         blocked.push_back(Json().Field("ids", ids).Field("path", i.path));
     }
     r.text = text.str();
@@ -231,13 +221,13 @@ CommandResult Status(Context& c) {
     const ModelSettings& model = c.session.Info().Model();
     r.json.Field("connected", connected);
     if (connected) {
-        text << "Keyboard: " << U8(model.name) << " via " << KindOfConnection(c.session.GetConnection().ConnectionKind()) << "\n";
-        r.json.Field("model", U8(model.name)).Field("connection", KindOfConnection(c.session.GetConnection().ConnectionKind()));
-        uint16_t version = 0;
-        if (FamilyForDeviceType(model.deviceType) == KeyboardFamily::kB && ReadFirmwareVersion(c.session.Link(), &version)) {
-            text << "Firmware: " << FirmwareVersionNumber(version) << "\n";
-            r.json.Field("firmware", FirmwareVersionNumber(version));
-        }
+        text << "Keyboard: " << U8(model.name) << " via " << ConnectionKindName(c.session.GetConnection().ConnectionKind()) << "\n";
+        r.json.Field("model", U8(model.name)).Field("connection", ConnectionKindName(c.session.GetConnection().ConnectionKind()));
+        if (FamilyForDeviceType(model.deviceType) == KeyboardFamily::kB)
+            if (const std::optional<uint16_t> version = ReadFirmwareVersion(c.session.Link())) {
+                text << "Firmware: " << FirmwareVersionNumber(*version) << "\n";
+                r.json.Field("firmware", FirmwareVersionNumber(*version));
+            }
     } else {
         text << "Keyboard: none connected\n";
     }
@@ -470,7 +460,7 @@ CommandResult MacroCommand(Context& c, const std::vector<std::string>& w) {
         store.ListMacroEvents(m->macro_id, &events);
         std::vector<Json> items;
         for (const MacroEventRecord& e : events) {
-            const char* what = e.type == 2 ? "press" : e.type == 3 ? "release" : "other";
+            const char* what = e.type == kMacroPress ? "press" : e.type == kMacroRelease ? "release" : "other";
             r.text += std::string(what) + " " + U8(e.desc) + ", then " + std::to_string(e.delay_time) + " ms\n";
             items.push_back(Json().Field("event", what).Field("key", U8(e.desc)).Field("virtual_key", e.value)
                                 .Field("delay_ms", e.delay_time));
@@ -712,15 +702,11 @@ CommandResult UpdateCommand(Context& c, const std::vector<std::string>& w) {
     r.text = "Software: installed " + installed + ", offered " + (offered.empty() ? "unknown" : offered) + "\n";
     r.json.Field("software", Json().Field("installed", installed).Field("offered", offered));
     if (c.Connected()) {
-        updates.CheckFirmwareUpdate([&]() -> std::optional<uint16_t> {
-            uint16_t v = 0;
-            if (!ReadFirmwareVersion(c.session.Link(), &v)) return std::nullopt;
-            return v;
-        });
-        uint16_t v = 0;
-        const bool read = FamilyForDeviceType(c.session.Info().Model().deviceType) == KeyboardFamily::kB &&
-                          ReadFirmwareVersion(c.session.Link(), &v);
-        const std::string keyboard = read ? std::to_string(FirmwareVersionNumber(v)) : "";
+        // One read serves the check and the answer.
+        const std::optional<uint16_t> version = ReadFirmwareVersion(c.session.Link());
+        updates.CheckFirmwareUpdate([&] { return version; });
+        const bool shown = FamilyForDeviceType(c.session.Info().Model().deviceType) == KeyboardFamily::kB && version;
+        const std::string keyboard = shown ? std::to_string(FirmwareVersionNumber(*version)) : "";
         const std::string latest = U8(updates.LatestFirmware());
         r.text += "Firmware: keyboard " + (keyboard.empty() ? std::string("unknown") : keyboard) + ", offered " +
                   (latest.empty() ? "unknown" : latest) + "\n";

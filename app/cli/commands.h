@@ -3,7 +3,7 @@
 #pragma once
 
 #include "app/cli/json.h"
-#include "app/core/session.h"
+#include "app/session/session.h"
 
 #include <string>
 #include <vector>

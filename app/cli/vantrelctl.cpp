@@ -5,11 +5,11 @@
 #include "app/core/folders.h"
 #include "app/core/language.h"
 #include "app/core/options.h"
-#include "app/core/product.h"
-#include "app/core/session.h"
 #include "app/core/settings.h"
 #include "app/core/single_instance.h"
 #include "app/core/startup.h"
+#include "app/device/product.h"
+#include "app/session/session.h"
 #include "pelta/core/manager.h"
 
 #include <cstdio>

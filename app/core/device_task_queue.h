@@ -2,8 +2,9 @@
 // worker looks at and removes the front.
 #pragma once
 
+#include "app/core/thread_annotations.h"
+
 #include <deque>
-#include <mutex>
 #include <optional>
 
 namespace vantrel {
@@ -35,8 +36,8 @@ public:
     size_t Size() const;
 
 private:
-    mutable std::mutex mutex_;
-    std::deque<int> codes_;
+    mutable Mutex mutex_;
+    std::deque<int> codes_ GUARDED_BY(mutex_);
 };
 
 } // namespace vantrel

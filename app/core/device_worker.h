@@ -3,8 +3,8 @@
 #pragma once
 
 #include "app/core/device_task_queue.h"
+#include "app/core/family.h"
 #include "app/core/thread_basic.h"
-#include "app/device/family.h"
 
 #include <atomic>
 

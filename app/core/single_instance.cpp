@@ -70,12 +70,15 @@ SingleInstance::SingleInstance(std::filesystem::path runtimeFolder, const std::s
     : lockPath_(runtimeFolder / (productFileName + ".lock")),
       socketPath_(runtimeFolder / (productFileName + ".sock")) {}
 
+void SingleInstance::StopServing() {
+    if (!server_.joinable()) return;
+    uint64_t one = 1;
+    [[maybe_unused]] ssize_t ignored = ::write(stopFd_, &one, sizeof one);
+    server_.join();
+}
+
 SingleInstance::~SingleInstance() {
-    if (server_.joinable()) {
-        uint64_t one = 1;
-        [[maybe_unused]] ssize_t ignored = ::write(stopFd_, &one, sizeof one);
-        server_.join();
-    }
+    StopServing();
     if (listenFd_ >= 0) {
         ::close(listenFd_);
         ::unlink(socketPath_.c_str());

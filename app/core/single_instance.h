@@ -37,6 +37,9 @@ public:
     SingleInstance& operator=(const SingleInstance&) = delete;
 
     Claim Acquire(Handler handler);
+    // Stops answering requests, after the one in progress; the lock stays held. The destructor
+    // does it too.
+    void StopServing();
 
     const std::filesystem::path& SocketPath() const { return socketPath_; }
 

@@ -27,13 +27,13 @@ void Connection::OnDeviceChange(bool arrival, const std::string& path) {
     const std::u16string upper = Utf8ToWide(upperBytes);
     const bool lowEnergy = upper.find(kHidOverGattUuid) != std::u16string::npos;
 
-    std::lock_guard lock(mutex_);
-    for (ModelRecord& mode : info_.Modes()) {
-        if (!arrival && !mode.present) continue;
+    const std::vector<ModelRecord>& modes = info_.Modes();
+    for (size_t i = 0; i < modes.size(); ++i) {
+        if (!arrival && !info_.IsModePresent(i)) continue;
         // Bluetooth LE HID interfaces come and go on their own; their state is picked up later.
         if (lowEnergy) return;
-        if (upper.find(mode.interfacePattern) == std::u16string::npos) continue;
-        if (!arrival) mode.present = false;
+        if (upper.find(modes[i].interfacePattern) == std::u16string::npos) continue;
+        if (!arrival) info_.SetModePresent(i, false);
         queue_.Queue(arrival ? kDeviceArrived : kDeviceRemoved);
         return;
     }
@@ -51,11 +51,12 @@ void Connection::ScanDevices() {
     view_.ResetDeviceStates();
     view_.ShowInaccessible(link_.Inaccessible());
 
-    std::lock_guard lock(mutex_);
-    for (ModelRecord& mode : info_.Modes()) {
+    const std::vector<ModelRecord>& modes = info_.Modes();
+    for (size_t i = 0; i < modes.size(); ++i) {
+        const ModelRecord& mode = modes[i];
         if (link_.FindOpenedInterface(mode.vendorId, mode.productId, mode.name, mode.modeValue) < 0) continue;
         state_.modePresent = true;
-        mode.present = true;
+        info_.SetModePresent(i, true);
         view_.SetDeviceState(mode.deviceType, 1);
     }
 }
@@ -65,7 +66,7 @@ void Connection::ApplyConnectionState() {
     view_.CloseSecondaryWindows();
     if (!state_.deviceFound) {
         {
-            std::lock_guard lock(mutex_);
+            MutexLock lock(mutex_);
             connectionKind_ = -1;
         }
         view_.SetStatusText(texts_.GetLanguageText(kTextNotFound));
@@ -78,7 +79,7 @@ void Connection::ApplyConnectionState() {
     link_.ForgetSelectedInterface();
     const int kind = link_.ConnectionKind();
     {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         connectionKind_ = kind;
     }
     view_.SetStatusText(texts_.GetLanguageText(kTextFound));
@@ -91,7 +92,7 @@ void Connection::ApplyConnectionState() {
         view_.SelectTabItem(wireless ? 0 : 1);
         view_.SetTabItemVisible(3, true);
         view_.SetTabItemVisible(4, true);
-        info_.MutableModel().pageFlags = wireless ? kFamilyBWirelessPages : kFamilyBCablePages;
+        info_.SetPageFlags(wireless ? kFamilyBWirelessPages : kFamilyBCablePages);
         view_.ShowSettingsButton(texts_.GetLanguageText(kTextSettingsButton));
     } else if (family == KeyboardFamily::kA) {
         for (int item = 1; item <= 4; ++item) view_.SetTabItemVisible(item, true);
@@ -136,13 +137,12 @@ void Connection::FactoryReset() {
 }
 
 int Connection::ConnectionKind() const {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     return connectionKind_;
 }
 
 bool Connection::IsModePresent(size_t modeIndex) const {
-    std::lock_guard lock(mutex_);
-    return modeIndex < info_.Modes().size() && info_.Modes()[modeIndex].present;
+    return info_.IsModePresent(modeIndex);
 }
 
 } // namespace vantrel

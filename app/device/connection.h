@@ -5,11 +5,11 @@
 #include "app/core/device_task_queue.h"
 #include "app/core/device_worker.h"
 #include "app/core/language.h"
+#include "app/core/thread_annotations.h"
 #include "app/device/device_info.h"
 #include "app/device/hid_device_list.h"
 #include "app/device/protocol.h"
 
-#include <mutex>
 #include <string>
 
 namespace vantrel {
@@ -79,8 +79,8 @@ private:
     const LanguageTexts& texts_;
     ConnectionView& view_;
     SyncHooks& hooks_;
-    mutable std::mutex mutex_; // the present flags of the mode list and the connection kind
-    int connectionKind_ = -1;
+    mutable Mutex mutex_;
+    int connectionKind_ GUARDED_BY(mutex_) = -1;
 };
 
 } // namespace vantrel

@@ -3,7 +3,6 @@
 #include "app/core/text_encoding.h"
 #include "app/device/hid_device_list.h"
 #include "app/device/xml_document.h"
-#include "app/store/sqlite_db.h"
 
 namespace vantrel {
 namespace {
@@ -13,9 +12,9 @@ constexpr int kViews[] = {kPageKeys, kPageLighting, kPageTab7};
 
 } // namespace
 
-DeviceInfo::DeviceInfo(std::filesystem::path resources, std::filesystem::path dataFolder, DeviceInfoView& view,
-                       HidDeviceList* link, SQLiteDB* db)
-    : resources_(std::move(resources)), dataFolder_(std::move(dataFolder)), view_(view), link_(link), db_(db) {}
+DeviceInfo::DeviceInfo(std::filesystem::path resources, DeviceInfoView& view, HidDeviceList* link,
+                       ModelLoaded onModelLoaded)
+    : resources_(std::move(resources)), view_(view), link_(link), onModelLoaded_(std::move(onModelLoaded)) {}
 
 void DeviceInfo::LoadConfiguration() {
     models_.clear();
@@ -62,11 +61,23 @@ void DeviceInfo::LoadConfiguration() {
             }
         }
     }
+    {
+        MutexLock lock(mutex_);
+        modePresent_.assign(modes_.size(), false);
+    }
     LoadModel(kFirstModelType);
 }
 
 void DeviceInfo::LoadModel(int deviceType) {
-    model_.firmwareServer.clear();
+    // Read into a copy and published whole, so that no reader sees half a model.
+    ModelSettings model = Model();
+    ReadModel(deviceType, model);
+    MutexLock lock(mutex_);
+    model_ = std::move(model);
+}
+
+void DeviceInfo::ReadModel(int deviceType, ModelSettings& model) {
+    model.firmwareServer.clear();
     std::u16string name, info;
     for (const ModelRecord& m : models_)
         if (m.deviceType == deviceType) {
@@ -74,12 +85,9 @@ void DeviceInfo::LoadModel(int deviceType) {
             info = m.deviceInfo;
             break;
         }
-    model_.deviceType = deviceType;
-    if (db_) {
-        db_->Close();
-        db_->OpenForModel(dataFolder_, name, deviceType);
-    }
-    model_.name = name;
+    model.deviceType = deviceType;
+    if (onModelLoaded_) onModelLoaded_(name, deviceType);
+    model.name = name;
 
     XmlDocument doc;
     // A missing model leaves an empty file name: nothing to read, not the folder itself.
@@ -89,32 +97,32 @@ void DeviceInfo::LoadModel(int deviceType) {
     doc.EnterElement();
 
     if (doc.FindElement(u"menu")) {
-        model_.pageFlags = 0x41;
-        if (doc.GetAttribute(u"macro") == u"1") model_.pageFlags |= kPageMacros;
-        if (doc.GetAttribute(u"light_mode") == u"1") model_.pageFlags |= kPageLighting;
-        view_.SetTabItemVisible(1, model_.pageFlags & kPageKeys);
-        view_.SetTabItemVisible(2, model_.pageFlags & kPageMacros);
-        view_.SetTabItemVisible(3, model_.pageFlags & kPageLighting);
-        view_.SetTabItemVisible(7, model_.pageFlags & kPageTab7);
+        model.pageFlags = 0x41;
+        if (doc.GetAttribute(u"macro") == u"1") model.pageFlags |= kPageMacros;
+        if (doc.GetAttribute(u"light_mode") == u"1") model.pageFlags |= kPageLighting;
+        view_.SetTabItemVisible(1, model.pageFlags & kPageKeys);
+        view_.SetTabItemVisible(2, model.pageFlags & kPageMacros);
+        view_.SetTabItemVisible(3, model.pageFlags & kPageLighting);
+        view_.SetTabItemVisible(7, model.pageFlags & kPageTab7);
     }
     if (doc.FindElement(u"firmware")) {
-        model_.firmwareVersion = doc.GetAttribute(u"version");
-        model_.firmwareFile = doc.GetAttribute(u"file");
-        model_.firmwareServer = doc.GetAttribute(u"url");
-        view_.SetFirmwareButtonVisible(!model_.firmwareVersion.empty() && !model_.firmwareFile.empty());
+        model.firmwareVersion = doc.GetAttribute(u"version");
+        model.firmwareFile = doc.GetAttribute(u"file");
+        model.firmwareServer = doc.GetAttribute(u"url");
+        view_.SetFirmwareButtonVisible(!model.firmwareVersion.empty() && !model.firmwareFile.empty());
     }
     if (doc.FindElement(u"light")) {
-        model_.rgbKeyboard = doc.GetAttribute(u"rgb_keyboard") == u"1";
-        model_.defaultMode = DecimalToInt(doc.GetAttribute(u"default_mode"));
-        model_.defaultBrightness = DecimalToInt(doc.GetAttribute(u"default_brightness"));
-        model_.defaultSpeed = DecimalToInt(doc.GetAttribute(u"default_speed"));
-        model_.brightnessMax = DecimalToInt(doc.GetAttribute(u"brightness_max"));
-        model_.speedMax = DecimalToInt(doc.GetAttribute(u"speed_max"));
-        view_.SetSliderMaxima(model_.brightnessMax, model_.speedMax);
-        model_.lightModes.clear();
+        model.rgbKeyboard = doc.GetAttribute(u"rgb_keyboard") == u"1";
+        model.defaultMode = DecimalToInt(doc.GetAttribute(u"default_mode"));
+        model.defaultBrightness = DecimalToInt(doc.GetAttribute(u"default_brightness"));
+        model.defaultSpeed = DecimalToInt(doc.GetAttribute(u"default_speed"));
+        model.brightnessMax = DecimalToInt(doc.GetAttribute(u"brightness_max"));
+        model.speedMax = DecimalToInt(doc.GetAttribute(u"speed_max"));
+        view_.SetSliderMaxima(model.brightnessMax, model.speedMax);
+        model.lightModes.clear();
         doc.EnterElement();
         while (doc.FindElement(u"info")) {
-            model_.lightModes.push_back({doc.GetAttribute(u"name"), DecimalToInt(doc.GetAttribute(u"mode")),
+            model.lightModes.push_back({doc.GetAttribute(u"name"), DecimalToInt(doc.GetAttribute(u"mode")),
                                          static_cast<unsigned>(DecimalToInt(doc.GetAttribute(u"attribute")))});
         }
         doc.LeaveElement();
@@ -122,15 +130,35 @@ void DeviceInfo::LoadModel(int deviceType) {
 
     // The layout is rebuilt from scratch; the views of disabled pages keep what they had.
     for (int v : kViews)
-        if (model_.pageFlags & v) view_.ClearKeys(v);
+        if (model.pageFlags & v) view_.ClearKeys(v);
     layout_ = ReadLayout(doc);
     if (!layout_.present) return;
     for (int v : kViews) {
-        if (!(model_.pageFlags & v)) continue;
+        if (!(model.pageFlags & v)) continue;
         view_.SetKeyboard(v, Rect{layout_.xpos, layout_.ypos, layout_.xpos + layout_.width, layout_.ypos + layout_.height},
                           u"keyboard/" + layout_.image, layout_.width, layout_.height);
         for (const KeyLayoutItem& key : layout_.keys) view_.AddKey(v, key);
     }
+}
+
+ModelSettings DeviceInfo::Model() const {
+    MutexLock lock(mutex_);
+    return model_;
+}
+
+void DeviceInfo::SetPageFlags(int pageFlags) {
+    MutexLock lock(mutex_);
+    model_.pageFlags = pageFlags;
+}
+
+bool DeviceInfo::IsModePresent(size_t mode) const {
+    MutexLock lock(mutex_);
+    return mode < modePresent_.size() && modePresent_[mode];
+}
+
+void DeviceInfo::SetModePresent(size_t mode, bool present) {
+    MutexLock lock(mutex_);
+    if (mode < modePresent_.size()) modePresent_[mode] = present;
 }
 
 } // namespace vantrel

@@ -1,16 +1,17 @@
 // The keyboard models of the configuration file and the description of the loaded model.
 #pragma once
 
+#include "app/core/thread_annotations.h"
 #include "app/device/key_layout.h"
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace vantrel {
 
 class HidDeviceList;
-class SQLiteDB;
 
 // One keyboard model (model list) or one of its connection modes (mode list).
 struct ModelRecord {
@@ -22,7 +23,6 @@ struct ModelRecord {
     int productId = 0;
     std::u16string desc;
     std::u16string interfacePattern;
-    bool present = false;
 };
 
 struct LightModeEntry {
@@ -70,35 +70,51 @@ public:
 
 class DeviceInfo {
 public:
-    // `link` gets the supported interfaces; `db` is opened for each loaded model. Either may be
-    // null (tests of the description alone).
-    DeviceInfo(std::filesystem::path resources, std::filesystem::path dataFolder, DeviceInfoView& view,
-               HidDeviceList* link, SQLiteDB* db);
+    // Told the name and device type of each model as it is chosen, before its description is
+    // read: the wiring opens that model's database.
+    using ModelLoaded = std::function<void(const std::u16string& name, int deviceType)>;
+
+    // `link` gets the supported interfaces; either it or `onModelLoaded` may be null (tests of
+    // the description alone).
+    DeviceInfo(std::filesystem::path resources, DeviceInfoView& view, HidDeviceList* link,
+               ModelLoaded onModelLoaded = nullptr);
 
     void LoadConfiguration();
     void LoadModel(int deviceType);
 
+    // The configuration and the layout are read before the worker starts and do not change after.
     const std::vector<ModelRecord>& Models() const { return models_; }
     std::vector<ModelRecord>& Modes() { return modes_; }
     const std::vector<ModelRecord>& Modes() const { return modes_; }
     const SoftwareSettings& Software() const { return software_; }
-    const ModelSettings& Model() const { return model_; }
-    ModelSettings& MutableModel() { return model_; }
     const KeyLayout& Layout() const { return layout_; }
+
+    // The loaded model: the worker changes its pages while front ends read it, so it is copied
+    // out under the lock.
+    ModelSettings Model() const EXCLUDES(mutex_);
+    void SetPageFlags(int pageFlags) EXCLUDES(mutex_);
+
+    // Whether each connection mode (by its index in Modes()) is present: scans on the worker set
+    // it, device notices on the UI thread clear it.
+    bool IsModePresent(size_t mode) const EXCLUDES(mutex_);
+    void SetModePresent(size_t mode, bool present) EXCLUDES(mutex_);
 
     static constexpr int kFirstModelType = 201;
 
 private:
+    // Fills `model` (the loaded one's copy) from the model's description and shows it.
+    void ReadModel(int deviceType, ModelSettings& model);
     std::filesystem::path resources_;
-    std::filesystem::path dataFolder_;
     DeviceInfoView& view_;
     HidDeviceList* link_;
-    SQLiteDB* db_;
+    ModelLoaded onModelLoaded_;
     std::vector<ModelRecord> models_;
     std::vector<ModelRecord> modes_;
     SoftwareSettings software_;
-    ModelSettings model_;
     KeyLayout layout_;
+    mutable Mutex mutex_;
+    ModelSettings model_ GUARDED_BY(mutex_);
+    std::vector<bool> modePresent_ GUARDED_BY(mutex_);
 };
 
 } // namespace vantrel

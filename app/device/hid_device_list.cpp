@@ -5,19 +5,28 @@
 
 namespace vantrel {
 
-HidDeviceList::HidDeviceList(HidBackend& backend) : backend_(backend) {}
+const char* ConnectionKindName(int kind) {
+    switch (kind) {
+    case 0: return "cable";
+    case 1: return "2.4 GHz receiver";
+    case 2: return "Bluetooth";
+    default: return "none";
+    }
+}
+
+HidDeviceList::HidDeviceList(HidBackend& backend, Clock& clock) : backend_(backend), clock_(clock) {}
 
 HidDeviceList::~HidDeviceList() {
     CloseAllInterfaces();
 }
 
 void HidDeviceList::AddSupportedInterface(const SupportedInterface& row) {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     supported_.push_back(row);
 }
 
 std::vector<SupportedInterface> HidDeviceList::SupportedInterfaces() const {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     return supported_;
 }
 
@@ -32,7 +41,7 @@ const SupportedInterface* HidDeviceList::FindSupported(uint16_t vendorId, uint16
 
 void HidDeviceList::ScanInterfaces() {
     const std::vector<HidInterfaceInfo> found = backend_.Enumerate();
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     inaccessible_.clear();
     for (const HidInterfaceInfo& info : found) {
         if (!FindSupported(info.vendorId, info.productId, info.product)) continue;
@@ -47,8 +56,7 @@ void HidDeviceList::ScanInterfaces() {
         }
         if (info.usagePage != 0xFF01 || info.usage != 1) continue; // closed again as it goes
 
-        auto channel = std::make_shared<Channel>();
-        channel->device = std::move(device);
+        auto channel = std::make_shared<Channel>(std::move(device));
         if (info.interfaceNumber == kStreamingInterfaceNumber || upper.find("&MI_03") != std::string::npos) {
             streaming_ = std::move(channel);
             continue;
@@ -72,7 +80,7 @@ void HidDeviceList::ScanInterfaces() {
 void HidDeviceList::CloseAllInterfaces() {
     std::vector<std::shared_ptr<Channel>> closing;
     {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         if (!opened_) return;
         opened_ = false;
         for (OpenedInterface& e : interfaces_) closing.push_back(std::move(e.channel));
@@ -83,38 +91,38 @@ void HidDeviceList::CloseAllInterfaces() {
     }
     // Wait for a transfer in progress on another thread, then close.
     for (auto& channel : closing) {
-        std::lock_guard lock(channel->mutex);
+        MutexLock lock(channel->mutex);
         channel->device.reset();
     }
 }
 
 void HidDeviceList::SetOpened(bool opened) {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     opened_ = opened;
 }
 
 bool HidDeviceList::IsOpened() const {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     return opened_;
 }
 
 void HidDeviceList::SetSelectedModel(int deviceType) {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     selectedModel_ = deviceType;
 }
 
 int HidDeviceList::SelectedModel() const {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     return selectedModel_;
 }
 
 void HidDeviceList::ForgetSelectedInterface() {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     selected_.reset();
 }
 
 std::shared_ptr<HidDeviceList::Channel> HidDeviceList::Selected() {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     if (!opened_) return nullptr;
     if (selected_) return selected_;
     for (int mode : {0, 1, 2})
@@ -124,7 +132,7 @@ std::shared_ptr<HidDeviceList::Channel> HidDeviceList::Selected() {
 }
 
 std::shared_ptr<HidDeviceList::Channel> HidDeviceList::Streaming() {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     return opened_ ? streaming_ : nullptr;
 }
 
@@ -133,7 +141,7 @@ bool HidDeviceList::HasSelectedInterface() {
 }
 
 int HidDeviceList::ConnectionKind() const {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     bool has[3] = {false, false, false};
     for (const OpenedInterface& e : interfaces_)
         if (e.deviceType == selectedModel_ && e.connectionMode >= 0 && e.connectionMode <= 2) has[e.connectionMode] = true;
@@ -144,7 +152,7 @@ int HidDeviceList::ConnectionKind() const {
 }
 
 bool HidDeviceList::CollectModelInterfaces(std::vector<int>* deviceTypes) const {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     if (interfaces_.empty()) return false;
     for (const OpenedInterface& e : interfaces_)
         if (selectedModel_ == 0 || e.deviceType == selectedModel_) deviceTypes->push_back(e.deviceType);
@@ -153,7 +161,7 @@ bool HidDeviceList::CollectModelInterfaces(std::vector<int>* deviceTypes) const 
 
 int HidDeviceList::FindOpenedInterface(int vendorId, int productId, std::u16string_view productName,
                                        int connectionMode) const {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     for (size_t i = 0; i < interfaces_.size(); ++i) {
         const OpenedInterface& e = interfaces_[i];
         if (e.vendorId == vendorId && e.productId == productId && e.connectionMode == connectionMode &&
@@ -164,17 +172,17 @@ int HidDeviceList::FindOpenedInterface(int vendorId, int productId, std::u16stri
 }
 
 int HidDeviceList::OpenedCount() const {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     return static_cast<int>(interfaces_.size());
 }
 
 bool HidDeviceList::HasStreamingInterface() const {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     return streaming_ != nullptr;
 }
 
 std::vector<InaccessibleInterface> HidDeviceList::Inaccessible() const {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     return inaccessible_;
 }
 

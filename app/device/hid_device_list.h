@@ -7,6 +7,8 @@
 // CloseAllInterfaces, so no thread uses a device while it is being closed.
 #pragma once
 
+#include "app/core/clock.h"
+#include "app/core/thread_annotations.h"
 #include "app/device/hid_backend.h"
 
 #include <array>
@@ -20,6 +22,9 @@
 
 namespace vantrel {
 
+// The keyboard needs this pause before each feature report, sent or read; the transport keeps it.
+inline constexpr std::chrono::milliseconds kFeaturePause{16};
+
 struct SupportedInterface {
     int vendorId = 0;
     int productId = 0;
@@ -28,6 +33,14 @@ struct SupportedInterface {
     int connectionMode = 0;     // 0 cable, 1 and 2 wireless
     std::u16string interfacePattern;
 };
+
+// What a user runs to be allowed to open the keyboard: install the udev rule we ship.
+inline constexpr char kUdevRuleHint[] =
+    "sudo cp data/udev/60-vantrel.rules /etc/udev/rules.d/ && sudo udevadm control --reload && sudo udevadm trigger";
+
+// The name of a connection kind as both front ends show it: "cable", "2.4 GHz receiver",
+// "Bluetooth"; "none" for -1 and anything else.
+const char* ConnectionKindName(int kind);
 
 // An interface with the configured ids that could not be opened for lack of permission.
 struct InaccessibleInterface {
@@ -42,7 +55,8 @@ public:
     static constexpr size_t kFeatureLength = 8;
     static constexpr int kStreamingInterfaceNumber = 3;
 
-    explicit HidDeviceList(HidBackend& backend);
+    // `clock` paces every pause between reports (a fake one in tests).
+    explicit HidDeviceList(HidBackend& backend, Clock& clock = SteadyClock());
     ~HidDeviceList();
     HidDeviceList(const HidDeviceList&) = delete;
     HidDeviceList& operator=(const HidDeviceList&) = delete;
@@ -70,7 +84,7 @@ public:
     std::vector<InaccessibleInterface> Inaccessible() const;
 
     // Transport. All fail at once, without touching a device or pausing, when the list is not
-    // opened or the interface is missing.
+    // opened or the interface is missing. The feature reports wait kFeaturePause first.
     bool WriteOutput65(const uint8_t* report);
     bool WriteStreamOutput65(const uint8_t* report);
     bool WriteOutput64(const uint8_t* payload);
@@ -79,12 +93,16 @@ public:
     int GetFeature8(uint8_t* report);
     // Writes that failed for good since the list was made (a command checks that none did).
     unsigned FailedWrites() const { return failedWrites_.load(); }
+    // The protocol's other pauses between reports, on the list's clock.
+    void Pause(std::chrono::milliseconds duration) { clock_.Sleep(duration); }
+    Clock& GetClock() { return clock_; }
 
 private:
     // One open interface and the lock of its transfers. `device` is null once closed.
     struct Channel {
-        std::mutex mutex;
-        std::unique_ptr<HidDevice> device;
+        explicit Channel(std::unique_ptr<HidDevice> opened) : device(std::move(opened)) {}
+        Mutex mutex;
+        std::unique_ptr<HidDevice> device GUARDED_BY(mutex);
     };
     struct OpenedInterface {
         uint16_t vendorId = 0;
@@ -95,23 +113,25 @@ private:
         std::shared_ptr<Channel> channel;
     };
 
-    const SupportedInterface* FindSupported(uint16_t vendorId, uint16_t productId, std::u16string_view product) const;
-    std::shared_ptr<Channel> Selected();
-    std::shared_ptr<Channel> Streaming();
+    const SupportedInterface* FindSupported(uint16_t vendorId, uint16_t productId, std::u16string_view product) const
+        REQUIRES(mutex_);
+    std::shared_ptr<Channel> Selected() EXCLUDES(mutex_);
+    std::shared_ptr<Channel> Streaming() EXCLUDES(mutex_);
     int WriteOnce(const std::shared_ptr<Channel>& channel, const uint8_t* report);
     // One write, and one more after `pause` when nothing was written; counts a final failure.
     bool WriteWithRetry(const std::shared_ptr<Channel>& channel, const uint8_t* report,
                         std::chrono::milliseconds pause);
 
     HidBackend& backend_;
-    mutable std::mutex mutex_; // guards everything below
-    bool opened_ = false;
-    std::vector<OpenedInterface> interfaces_;
-    std::vector<SupportedInterface> supported_;
-    int selectedModel_ = 0;
-    std::shared_ptr<Channel> selected_;
-    std::shared_ptr<Channel> streaming_;
-    std::vector<InaccessibleInterface> inaccessible_;
+    Clock& clock_;
+    mutable Mutex mutex_;
+    bool opened_ GUARDED_BY(mutex_) = false;
+    std::vector<OpenedInterface> interfaces_ GUARDED_BY(mutex_);
+    std::vector<SupportedInterface> supported_ GUARDED_BY(mutex_);
+    int selectedModel_ GUARDED_BY(mutex_) = 0;
+    std::shared_ptr<Channel> selected_ GUARDED_BY(mutex_);
+    std::shared_ptr<Channel> streaming_ GUARDED_BY(mutex_);
+    std::vector<InaccessibleInterface> inaccessible_ GUARDED_BY(mutex_);
     std::atomic<unsigned> failedWrites_{0};
 };
 

@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <cstring>
-#include <thread>
 
 namespace vantrel {
 namespace {
@@ -17,7 +16,7 @@ constexpr milliseconds kPayloadRetryPause{32};
 } // namespace
 
 int HidDeviceList::WriteOnce(const std::shared_ptr<Channel>& channel, const uint8_t* report) {
-    std::lock_guard lock(channel->mutex);
+    MutexLock lock(channel->mutex);
     if (!channel->device) return -1; // closed while we waited
     return channel->device->Write(report, kOutputLength);
 }
@@ -25,7 +24,7 @@ int HidDeviceList::WriteOnce(const std::shared_ptr<Channel>& channel, const uint
 bool HidDeviceList::WriteWithRetry(const std::shared_ptr<Channel>& channel, const uint8_t* report,
                                    std::chrono::milliseconds pause) {
     if (WriteOnce(channel, report) >= 1) return true;
-    std::this_thread::sleep_for(pause);
+    clock_.Sleep(pause);
     if (WriteOnce(channel, report) >= 1) return true;
     ++failedWrites_;
     return false;
@@ -40,7 +39,7 @@ bool HidDeviceList::WriteStreamOutput65(const uint8_t* report) {
     std::shared_ptr<Channel> channel = Streaming();
     if (!channel) return false;
     if (WriteOnce(channel, report) >= 1) return true;
-    std::this_thread::sleep_for(kOutputRetryPause);
+    clock_.Sleep(kOutputRetryPause);
     WriteOnce(channel, report); // live frames come again soon: a lost one is not an error
     return true;
 }
@@ -56,7 +55,8 @@ bool HidDeviceList::WriteOutput64(const uint8_t* payload) {
 bool HidDeviceList::SendFeature8(const uint8_t* report) {
     std::shared_ptr<Channel> channel = Selected();
     if (!channel) return false;
-    std::lock_guard lock(channel->mutex);
+    clock_.Sleep(kFeaturePause);
+    MutexLock lock(channel->mutex);
     if (channel->device && channel->device->SendFeatureReport(report, kFeatureLength) >= 0) return true;
     ++failedWrites_;
     return false;
@@ -65,7 +65,8 @@ bool HidDeviceList::SendFeature8(const uint8_t* report) {
 int HidDeviceList::GetFeature8(uint8_t* report) {
     std::shared_ptr<Channel> channel = Selected();
     if (!channel) return -1;
-    std::lock_guard lock(channel->mutex);
+    clock_.Sleep(kFeaturePause);
+    MutexLock lock(channel->mutex);
     return channel->device ? channel->device->GetFeatureReport(report, kFeatureLength) : -1;
 }
 

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <thread>
 
 namespace vantrel {
 namespace {
@@ -29,7 +28,6 @@ bool ReadAssignmentSlots(HidDeviceList& link, SlotTable* table, bool* complete) 
         request[0] = 0x07;
         request[1] = 0xFB;
         request[2] = 0x01;
-        std::this_thread::sleep_for(kFeaturePause);
         if (link.GetFeature8(request) > 0) {
             std::memcpy(table->data() + 7 * r, request + 1, 7);
             if (request[0] == 0x07) ++answered;
@@ -42,18 +40,21 @@ bool ReadAssignmentSlots(HidDeviceList& link, SlotTable* table, bool* complete) 
 bool ReadFirmwareVersion(HidDeviceList& link, uint16_t* version) {
     if (!link.IsOpened() || !link.HasSelectedInterface()) return false;
     uint8_t request[HidDeviceList::kFeatureLength] = {0x07, 0xFD};
-    std::this_thread::sleep_for(kFeaturePause);
     if (!link.SendFeature8(request)) return false;
-    std::this_thread::sleep_for(kFeaturePause);
     link.GetFeature8(request);
     if (request[0] != 0x07) {
-        std::this_thread::sleep_for(kFeaturePause);
         request[0] = 0x07;
         request[1] = 0xFD;
         link.GetFeature8(request);
     }
     *version = static_cast<uint16_t>(request[1] << 8 | request[2]);
     return true;
+}
+
+std::optional<uint16_t> ReadFirmwareVersion(HidDeviceList& link) {
+    uint16_t version = 0;
+    if (!ReadFirmwareVersion(link, &version)) return std::nullopt;
+    return version;
 }
 
 int FirmwareVersionNumber(uint16_t version) {
@@ -67,18 +68,17 @@ void SendFactoryReset(HidDeviceList& link, KeyboardFamily family, int connection
     if (family == KeyboardFamily::kA) {
         uint8_t report[HidDeviceList::kOutputLength] = {0x00, 0xFF, 0xFE, 0xAA, 0xFF};
         link.WriteOutput65(report);
-        std::this_thread::sleep_for(kCableResetPause);
+        link.Pause(kCableResetPause);
     } else if (family == KeyboardFamily::kB && connectionKind == 0) {
         uint8_t report[HidDeviceList::kFeatureLength] = {0x07, 0xF0, 0xAA};
-        std::this_thread::sleep_for(kFeaturePause);
         link.SendFeature8(report);
-        std::this_thread::sleep_for(kCableResetPause);
+        link.Pause(kCableResetPause);
     } else if (family == KeyboardFamily::kB) {
         uint8_t payload[64] = {};
         std::memcpy(payload, kWirelessHeader, 4);
         std::memset(payload + 4, 0xAA, 6);
         link.WriteOutput64(payload);
-        std::this_thread::sleep_for(kWirelessResetPause);
+        link.Pause(kWirelessResetPause);
         std::memset(payload + 4, 0x00, 6);
         link.WriteOutput64(payload);
     }

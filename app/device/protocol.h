@@ -2,16 +2,15 @@
 // assignment slots and firmware version, and the factory reset of both families.
 #pragma once
 
-#include "app/device/family.h"
+#include "app/core/family.h"
 #include "app/device/hid_device_list.h"
 
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <optional>
 
 namespace vantrel {
-
-inline constexpr std::chrono::milliseconds kFeaturePause{16};
 
 // The 28-byte slot table: byte 0 echo, 1-13 keys of the complex slots, 14-23 of the simple slots.
 using SlotTable = std::array<uint8_t, 28>;
@@ -23,6 +22,8 @@ bool ReadAssignmentSlots(HidDeviceList& link, SlotTable* table, bool* complete =
 // Family B. The version as the keyboard reports it (0x0105 for "105"); false when the request
 // could not be sent.
 bool ReadFirmwareVersion(HidDeviceList& link, uint16_t* version);
+// The same as a value: nothing when the request could not be sent.
+std::optional<uint16_t> ReadFirmwareVersion(HidDeviceList& link);
 
 // The firmware version as it is shown and compared: its hex digits read as a decimal number.
 int FirmwareVersionNumber(uint16_t version);

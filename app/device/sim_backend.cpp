@@ -37,7 +37,7 @@ private:
 
 int SimulatedHid::AddKeyboard(const SimKeyboardSpec& spec) {
     std::lock_guard lock(mutex_);
-    auto kb = std::make_unique<Keyboard>(Keyboard{spec, SimKeyboard(spec.family), {false, false, false}, 0, false});
+    auto kb = std::make_unique<Keyboard>(Keyboard{spec, SimKeyboard(spec.family, clock_), {false, false, false}, 0, false});
     kb->serial = static_cast<int>(keyboards_.size()) + 1;
     keyboards_.push_back(std::move(kb));
     return static_cast<int>(keyboards_.size()) - 1;

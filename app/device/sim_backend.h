@@ -24,6 +24,9 @@ struct SimKeyboardSpec {
 
 class SimulatedHid final : public HidBackend {
 public:
+    // The keyboards stamp their reports with `clock`'s time.
+    explicit SimulatedHid(const Clock& clock = SteadyClock()) : clock_(clock) {}
+
     // Arrival (true) or removal of an interface, with the path a device monitor would report.
     using NoticeHandler = std::function<void(bool arrival, const std::string& path)>;
 
@@ -59,6 +62,7 @@ private:
     friend class SimDevice;
     std::string PathOf(int keyboard, int mode, int interfaceNumber) const;
 
+    const Clock& clock_;
     mutable std::mutex mutex_;
     std::vector<std::unique_ptr<Keyboard>> keyboards_;
     NoticeHandler notices_;

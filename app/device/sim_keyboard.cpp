@@ -36,7 +36,7 @@ bool SimKeyboard::Admit(SimReport::Kind kind, int mode, int interfaceNumber, con
         if (faults_.failWrites > 0) --faults_.failWrites;
         return false;
     }
-    reports_.push_back({std::chrono::steady_clock::now(), kind, mode, interfaceNumber,
+    reports_.push_back({clock_->Now(), kind, mode, interfaceNumber,
                         std::vector<uint8_t>(data, data + length)});
     return true;
 }

@@ -2,7 +2,8 @@
 // tests and --simulate can read back, and answers feature requests like the real firmware.
 #pragma once
 
-#include "app/device/family.h"
+#include "app/core/clock.h"
+#include "app/core/family.h"
 
 #include <array>
 #include <chrono>
@@ -56,7 +57,8 @@ struct SimFaults {
 
 class SimKeyboard {
 public:
-    explicit SimKeyboard(KeyboardFamily family) : family_(family) {}
+    // Reports are stamped with `clock`'s time: the pauses between them show as the firmware sees them.
+    explicit SimKeyboard(KeyboardFamily family, const Clock& clock = SteadyClock()) : family_(family), clock_(&clock) {}
 
     KeyboardFamily Family() const { return family_; }
     // Handles one report; false when the keyboard refuses it (a fault).
@@ -89,6 +91,7 @@ private:
     void FeatureB(const uint8_t* d);
 
     KeyboardFamily family_;
+    const Clock* clock_;
     FamilyAState a_;
     FamilyBState b_;
     SimFaults faults_;

@@ -2,6 +2,8 @@
 // system shortcuts and their key sequences, and the per-profile limits.
 #pragma once
 
+#include "app/store/records.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -13,7 +15,7 @@ enum FunctionKind : int {
     kOwnFunction = 0,
     kDisabled = 1,
     kListCode = 2,      // a function list value below 500
-    kMacro = 3,
+    kMacro = kMacroFunctionKind,
     kFurtherList = 5,
     kSecondFurtherList = 6,
     kShortcut = 7,

@@ -1,12 +1,10 @@
 #include "app/keys/key_payloads.h"
 
 #include "app/keys/key_function.h"
-#include "app/macros/macro_payloads.h"
 
 #include <algorithm>
 #include <cstring>
 #include <set>
-#include <thread>
 
 namespace vantrel {
 namespace {
@@ -16,13 +14,6 @@ using std::chrono::milliseconds;
 constexpr milliseconds kSingleKeyPause{100};
 constexpr milliseconds kKeyTableFramePause{10};
 constexpr milliseconds kBeforeKeyTable{20};
-constexpr int kMacroPressEvent = 2;
-constexpr int kMacroReleaseEvent = 3;
-
-void SendFeature(HidDeviceList& link, const uint8_t* report) {
-    std::this_thread::sleep_for(kFeaturePause);
-    link.SendFeature8(report);
-}
 
 int ComplexSlotHolding(const SlotTable& slots, int key) {
     for (int s = 1; s <= kComplexSlots; ++s)
@@ -74,9 +65,9 @@ ComplexRecord BuildComplexRecord(const KeyWriteContext& ctx, int keyCode, int sl
             std::vector<MacroEventRecord> events;
             ctx.store.ListMacroEvents(value, &events);
             for (const MacroEventRecord& e : events)
-                if (e.type == kMacroPressEvent || e.type == kMacroReleaseEvent)
+                if (e.type == kMacroPress || e.type == kMacroRelease)
                     add(static_cast<uint8_t>(MacroKeyToUsage(e.value, ctx.layout)),
-                        EncodeEventAttribute(e.type == kMacroReleaseEvent, e.delay_time));
+                        EncodeEventAttribute(e.type == kMacroRelease, e.delay_time));
         }
     }
     return r;
@@ -90,7 +81,7 @@ void WriteSimpleSlot(const KeyWriteContext& ctx, int keyCode, int slot) {
         report[4] = static_cast<uint8_t>(keyCode);
         report[6] = static_cast<uint8_t>(row.macro_value);
     }
-    if (ctx.link.HasSelectedInterface()) SendFeature(ctx.link, report);
+    if (ctx.link.HasSelectedInterface()) ctx.link.SendFeature8(report);
 }
 
 void WriteComplexSlot(const KeyWriteContext& ctx, int keyCode, int slot, int kind, int value) {
@@ -98,7 +89,7 @@ void WriteComplexSlot(const KeyWriteContext& ctx, int keyCode, int slot, int kin
     for (size_t n = 0; n < 28 && ctx.link.HasSelectedInterface(); ++n) {
         uint8_t report[8] = {0x07, static_cast<uint8_t>(n == 0 ? 0xF1 : 0x00)};
         std::memcpy(report + 2, record.data() + 6 * n, 6);
-        SendFeature(ctx.link, report);
+        ctx.link.SendFeature8(report);
     }
 }
 
@@ -106,7 +97,7 @@ void WriteKeysFamilyB(const KeyWriteContext& ctx, bool singleKey, int selectedKe
     SlotTable slots{};
     ReadAssignmentSlots(ctx.link, &slots);
     if (singleKey) {
-        std::this_thread::sleep_for(kSingleKeyPause);
+        ctx.link.Pause(kSingleKeyPause);
         KeyFunctionRecord row;
         if (!ctx.store.GetKeyFunction(ctx.profile, 0, selectedKey, &row)) row = KeyFunctionRecord{};
         if (IsComplexKind(row.macro_type)) {
@@ -129,12 +120,12 @@ void WriteKeysFamilyB(const KeyWriteContext& ctx, bool singleKey, int selectedKe
     }
     for (int s = 1; s <= 12; ++s)
         if (slots[static_cast<size_t>(s)] != 0) {
-            std::this_thread::sleep_for(kFeaturePause);
+            ctx.link.Pause(kFeaturePause);
             WriteComplexSlot(ctx, slots[static_cast<size_t>(s)], s, 0, 0);
         }
     for (int s = 1; s <= kSimpleSlots; ++s)
         if (slots[static_cast<size_t>(13 + s)] != 0) {
-            std::this_thread::sleep_for(kFeaturePause);
+            ctx.link.Pause(kFeaturePause);
             WriteSimpleSlot(ctx, 0, s);
         }
     std::vector<KeyFunctionRecord> rows;
@@ -142,7 +133,7 @@ void WriteKeysFamilyB(const KeyWriteContext& ctx, bool singleKey, int selectedKe
     int complexSlot = 1, simpleSlot = 1;
     for (const KeyFunctionRecord& row : rows) {
         if (row.macro_type == kOwnFunction) continue;
-        std::this_thread::sleep_for(kFeaturePause);
+        ctx.link.Pause(kFeaturePause);
         if (IsComplexKind(row.macro_type))
             WriteComplexSlot(ctx, row.key_code, complexSlot++, row.macro_type, row.macro_value);
         else
@@ -176,9 +167,8 @@ KeyTable BuildKeyTable(const std::vector<KeyFunctionRecord>& rows, const std::ma
     return table;
 }
 
-void WriteKeysFamilyA(const KeyWriteContext& ctx) {
-    const std::map<int, int> macroSlots = DownloadMacros(ctx);
-    std::this_thread::sleep_for(kBeforeKeyTable);
+void WriteKeysFamilyA(const KeyWriteContext& ctx, const std::map<int, int>& macroSlots) {
+    ctx.link.Pause(kBeforeKeyTable);
     std::vector<KeyFunctionRecord> rows;
     ctx.store.ListKeyFunctions(ctx.profile, 0, &rows);
     const KeyTable table = BuildKeyTable(rows, ctx.keyPosition, macroSlots);
@@ -188,13 +178,14 @@ void WriteKeysFamilyA(const KeyWriteContext& ctx) {
                                                         static_cast<uint8_t>((60 * j) & 0xFF),
                                                         static_cast<uint8_t>((60 * j) >> 8)};
         std::memcpy(frame + 5, table.data() + 60 * j, length);
-        std::this_thread::sleep_for(kKeyTableFramePause);
+        ctx.link.Pause(kKeyTableFramePause);
         ctx.link.WriteOutput65(frame); // all four go out even when one fails
     }
 }
 
-void WriteKeys(KeyboardFamily family, const KeyWriteContext& ctx, KeyWriteRequest& request) {
-    if (family == KeyboardFamily::kA) WriteKeysFamilyA(ctx);
+void WriteKeys(KeyboardFamily family, const KeyWriteContext& ctx, KeyWriteRequest& request,
+               const std::map<int, int>& macroSlots) {
+    if (family == KeyboardFamily::kA) WriteKeysFamilyA(ctx, macroSlots);
     else if (family == KeyboardFamily::kB) WriteKeysFamilyB(ctx, request.singleKey, request.selectedKey);
     request.singleKey = false;
 }

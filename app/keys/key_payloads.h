@@ -3,7 +3,7 @@
 // Run on the device worker.
 #pragma once
 
-#include "app/device/family.h"
+#include "app/core/family.h"
 #include "app/device/hid_device_list.h"
 #include "app/device/protocol.h"
 #include "app/keys/key_write_context.h"
@@ -33,8 +33,9 @@ void WriteKeysFamilyB(const KeyWriteContext& ctx, bool singleKey, int selectedKe
 // Family A: the key table from the profile's functions and the macro slots of the download.
 KeyTable BuildKeyTable(const std::vector<KeyFunctionRecord>& rows, const std::map<int, int>& keyPosition,
                        const std::map<int, int>& macroSlots);
-// Family A: the macro download, then the key table in four 0x8D frames.
-void WriteKeysFamilyA(const KeyWriteContext& ctx);
+// Family A: the key table in four 0x8D frames; `macroSlots` (key code -> macro slot) comes from
+// the macro download that precedes it.
+void WriteKeysFamilyA(const KeyWriteContext& ctx, const std::map<int, int>& macroSlots);
 
 // What the key page asks of the next key write: the selected key's slot only, or everything.
 struct KeyWriteRequest {
@@ -42,8 +43,10 @@ struct KeyWriteRequest {
     std::atomic<int> selectedKey{0};
 };
 
-// The key write task: the family's body; the single-key request is cleared afterwards.
-void WriteKeys(KeyboardFamily family, const KeyWriteContext& ctx, KeyWriteRequest& request);
+// The key write task: the family's body; the single-key request is cleared afterwards. Family A
+// needs the slot map of the macro download run just before (see WriteKeysWithMacros).
+void WriteKeys(KeyboardFamily family, const KeyWriteContext& ctx, KeyWriteRequest& request,
+               const std::map<int, int>& macroSlots = {});
 
 // Deletes the stored functions of keys that no slot holds (all of them when every slot is free).
 void ReconcileKeyFunctions(Store& store, int profile, const SlotTable& slots);

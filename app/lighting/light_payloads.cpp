@@ -3,7 +3,6 @@
 #include "app/device/protocol.h"
 
 #include <cstring>
-#include <thread>
 
 namespace vantrel {
 namespace {
@@ -74,7 +73,6 @@ void SendLight(HidDeviceList& link, KeyboardFamily family, int connectionKind, c
         modeSent = true; // also after a failed write
     } else if (family == KeyboardFamily::kB && connectionKind == 0) {
         const FeatureReport report = CableLightReport(r, perKeySlot);
-        std::this_thread::sleep_for(kFeaturePause);
         link.SendFeature8(report.data());
     } else if (family == KeyboardFamily::kB) {
         link.WriteOutput64(WirelessLightPayload(r, perKeySlot).data());
@@ -104,7 +102,7 @@ void WriteKeyColours(Store& store, HidDeviceList& link, const std::map<int, int>
         OutputReport report{0x00, 0x8B, static_cast<uint8_t>(i == 7 ? 20 : 60), static_cast<uint8_t>((60 * i) & 0xFF),
                             static_cast<uint8_t>((60 * i) >> 8)};
         std::memcpy(report.data() + 5, frame.data() + 60 * i, 60); // the last chunk carries 60 bytes too
-        std::this_thread::sleep_for(kColourChunkPause);
+        link.Pause(kColourChunkPause);
         if (!link.WriteOutput65(report.data())) return;
     }
 }

@@ -2,7 +2,7 @@
 // wireless payload, the family-A per-key slot select, and the per-key colour table.
 #pragma once
 
-#include "app/device/family.h"
+#include "app/core/family.h"
 #include "app/device/hid_device_list.h"
 #include "app/store/store.h"
 

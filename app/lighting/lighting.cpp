@@ -179,7 +179,6 @@ void Lighting::SelectSlot(int slot, HidDeviceList& link) {
     auto r = Selected();
     if (!r) return;
     const FeatureReport report = SlotSelectReport(*r, slot);
-    std::this_thread::sleep_for(kFeaturePause);
     link.SendFeature8(report.data());
     view_.SetPreviewColour(false, 0);
     std::vector<KeyLightRecord> rows;

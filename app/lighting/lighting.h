@@ -3,9 +3,9 @@
 #pragma once
 
 #include "app/core/device_task_queue.h"
+#include "app/core/family.h"
 #include "app/core/language.h"
 #include "app/device/device_info.h"
-#include "app/device/family.h"
 #include "app/lighting/light_payloads.h"
 #include "app/store/store.h"
 

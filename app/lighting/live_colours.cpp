@@ -6,7 +6,6 @@
 
 #include <array>
 #include <cstring>
-#include <thread>
 
 namespace vantrel {
 namespace {
@@ -81,7 +80,7 @@ void LiveColours::SendLiveFrame(const std::vector<std::pair<int, uint32_t>>& key
         OutputReport chunk{0x00, 0xF1, static_cast<uint8_t>(i == 5 ? 30 : 60), static_cast<uint8_t>((60 * i) & 0xFF),
                            static_cast<uint8_t>((60 * i) >> 8)};
         std::memcpy(chunk.data() + 5, frame.data() + 60 * i, 60);
-        std::this_thread::sleep_for(kChunkPause);
+        link_.Pause(kChunkPause);
         if (!link_.WriteStreamOutput65(chunk.data())) return; // no streaming interface
     }
 }

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <thread>
 
 namespace vantrel {
 namespace {
@@ -28,15 +27,15 @@ std::vector<uint8_t> BuildMacroStream(const KeyWriteContext& ctx, int macroId, s
     stream[1] = static_cast<uint8_t>(events.size());
     size_t at = 2;
     for (const MacroEventRecord& e : events) {
-        if (e.type != 2 && e.type != 3) continue;
+        if (e.type != kMacroPress && e.type != kMacroRelease) continue;
         if (at + 3 > stream.size()) break; // the stream buffer's end
         // Bit 15 marks press or release, so a delay must stay within the model's limit.
         const int delay = std::clamp(e.delay_time, 0, kMaxMacroDelay);
         const uint8_t lo = static_cast<uint8_t>(delay & 0xFF);
         const uint8_t hi = static_cast<uint8_t>((delay >> 8) & 0xFF);
         stream[at++] = static_cast<uint8_t>(MacroKeyToUsage(e.value, ctx.layout));
-        stream[at++] = e.type == 2 ? lo : static_cast<uint8_t>(lo | 0x80);
-        stream[at++] = e.type == 2 ? static_cast<uint8_t>(hi | 0x80) : static_cast<uint8_t>(hi & 0x7F);
+        stream[at++] = e.type == kMacroPress ? lo : static_cast<uint8_t>(lo | 0x80);
+        stream[at++] = e.type == kMacroPress ? static_cast<uint8_t>(hi | 0x80) : static_cast<uint8_t>(hi & 0x7F);
     }
     // The length counts every stored event, as the keyboard expects, within the buffer.
     *length = std::min(3 * events.size() + 3, stream.size());
@@ -52,7 +51,7 @@ std::map<int, int> DownloadMacros(const KeyWriteContext& ctx) {
         if (row.macro_type != kMacro) continue;
         size_t length = 0;
         const std::vector<uint8_t> stream = BuildMacroStream(ctx, row.macro_value, &length);
-        std::this_thread::sleep_for(kBeforeMacro);
+        ctx.link.Pause(kBeforeMacro);
         const size_t frames = (length + kFrameData - 1) / kFrameData;
         for (size_t k = 0; k < frames; ++k) {
             const size_t offset = kFrameData * k;
@@ -61,7 +60,7 @@ std::map<int, int> DownloadMacros(const KeyWriteContext& ctx) {
                                                             static_cast<uint8_t>(offset & 0xFF),
                                                             static_cast<uint8_t>(offset >> 8), static_cast<uint8_t>(slot)};
             std::memcpy(frame + 6, stream.data() + offset, std::min(kFrameData, stream.size() - offset));
-            std::this_thread::sleep_for(kBeforeMacroFrame);
+            ctx.link.Pause(kBeforeMacroFrame);
             if (!ctx.link.WriteOutput65(frame)) return slots; // the whole download stops
         }
         slots[row.key_code] = slot++;
@@ -79,11 +78,17 @@ std::map<int, int> DownloadMacros(const KeyWriteContext& ctx) {
             frame[at++] = 0x64;
             frame[at++] = e.release ? 0x00 : 0x80;
         }
-        std::this_thread::sleep_for(kBeforeMacro);
+        ctx.link.Pause(kBeforeMacro);
         ctx.link.WriteOutput65(frame);
         slots[row.key_code] = slot++;
     }
     return slots;
+}
+
+void WriteKeysWithMacros(KeyboardFamily family, const KeyWriteContext& ctx, KeyWriteRequest& request) {
+    std::map<int, int> macroSlots;
+    if (family == KeyboardFamily::kA) macroSlots = DownloadMacros(ctx);
+    WriteKeys(family, ctx, request, macroSlots);
 }
 
 } // namespace vantrel

@@ -1,6 +1,7 @@
 // The family-A macro download: one 0x8E stream per macro key, then one frame per shortcut key.
 #pragma once
 
+#include "app/keys/key_payloads.h"
 #include "app/keys/key_write_context.h"
 
 #include <map>
@@ -16,5 +17,9 @@ std::vector<uint8_t> BuildMacroStream(const KeyWriteContext& ctx, int macroId, s
 
 // Sends the macros and shortcuts of the profile's keys; returns key code -> macro slot.
 std::map<int, int> DownloadMacros(const KeyWriteContext& ctx);
+
+// The whole key write task: for family A the macro download, then the key table that points at
+// its slots; for family B the key slots alone.
+void WriteKeysWithMacros(KeyboardFamily family, const KeyWriteContext& ctx, KeyWriteRequest& request);
 
 } // namespace vantrel

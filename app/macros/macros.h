@@ -16,9 +16,6 @@ inline constexpr int kMacroBaseText = 331;
 inline constexpr int kMacroFilteredText = 621;
 inline constexpr int kEmptyNameText = 330;
 inline constexpr int kMaxMacroActions = 80;
-inline constexpr int kMacroDelayEvent = 1;
-inline constexpr int kMacroPress = 2;
-inline constexpr int kMacroRelease = 3;
 
 enum class RenameResult { kRenamed, kEmpty, kFiltered, kFailed };
 

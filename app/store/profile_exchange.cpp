@@ -2,15 +2,13 @@
 
 #include "app/core/text_encoding.h"
 #include "app/device/xml_document.h"
-#include "app/macros/macro_exchange.h"
+#include "app/store/exchange_items.h"
 
 #include <map>
 #include <string>
 
 namespace vantrel {
 namespace {
-
-constexpr int kMacroKind = 3;
 
 int IntAttribute(const XmlDocument& doc, std::u16string_view name) {
     return DecimalToInt(doc.GetAttribute(name));
@@ -42,7 +40,7 @@ bool ExportProfile(Store& store, int profile, std::u16string_view displayName, c
         doc.SetAttribute(u"macro_value2", DecimalText(k.macro_value2));
         doc.SetAttribute(u"macro_value3", DecimalText(k.macro_value3));
         doc.SetAttribute(u"macro_desc", k.macro_desc);
-        if (k.macro_type == kMacroKind) macroIds.push_back(k.macro_value);
+        if (k.macro_type == kMacroFunctionKind) macroIds.push_back(k.macro_value);
     }
     doc.LeaveElement();
     for (int id : macroIds) { // a macro used by two keys is written twice
@@ -53,9 +51,7 @@ bool ExportProfile(Store& store, int profile, std::u16string_view displayName, c
         doc.AddElement(u"macroinfo");
         doc.SetAttribute(u"name", macro.name);
         doc.SetAttribute(u"macro_id", DecimalText(macro.macro_id));
-        doc.SetAttribute(u"times", DecimalText(macro.play_times));
-        doc.SetAttribute(u"type", DecimalText(macro.delay_type));
-        doc.SetAttribute(u"delaytime", DecimalText(macro.delay_time));
+        WriteMacroInfo(doc, macro);
         doc.EnterElement();
         doc.AddElement(u"macroitems");
         doc.EnterElement();
@@ -85,9 +81,7 @@ ProfileImport ImportProfile(Store& store, const std::filesystem::path& file) {
         for (const MacroRecord& m : stored)
             if (m.name == macro.name && m.macro_id == fileId) present = true;
         if (present) continue;
-        macro.play_times = IntAttribute(doc, u"times");
-        macro.delay_type = IntAttribute(doc, u"type");
-        macro.delay_time = IntAttribute(doc, u"delaytime");
+        ReadMacroInfo(doc, &macro);
         macro.link_count = 0;
         const int id = store.InsertMacroRecord(macro);
         newIds[fileId] = id;
@@ -123,7 +117,7 @@ ProfileImport ImportProfile(Store& store, const std::filesystem::path& file) {
             k.macro_value2 = IntAttribute(again, u"macro_value2");
             k.macro_value3 = IntAttribute(again, u"macro_value3");
             k.macro_desc = again.GetAttribute(u"macro_desc");
-            if (k.macro_type == kMacroKind) {
+            if (k.macro_type == kMacroFunctionKind) {
                 auto renamed = newIds.find(k.macro_value);
                 if (renamed != newIds.end()) k.macro_value = renamed->second;
             }

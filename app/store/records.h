@@ -13,6 +13,9 @@ struct ProfileRecord {
     int type = 0;
 };
 
+// The function kind (macro_type) of a key that plays a stored macro (macro_value is its id).
+inline constexpr int kMacroFunctionKind = 3;
+
 // The function assigned to one key on one Fn layer of one profile.
 struct KeyFunctionRecord {
     int key_id = 0;
@@ -43,6 +46,11 @@ struct MacroRecord {
     int delay_type = 1;
     int delay_time = 0;
 };
+
+// The kinds (type) of a macro event: a pause, a key press, a key release.
+inline constexpr int kMacroDelayEvent = 1;
+inline constexpr int kMacroPress = 2;
+inline constexpr int kMacroRelease = 3;
 
 struct MacroEventRecord {
     int record_id = 0;

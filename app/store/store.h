@@ -20,7 +20,6 @@ namespace vantrel {
 inline constexpr int kKeyColourLightId = 128;
 inline constexpr int kMusicProfile = 1;
 inline constexpr int kMusicLayerId = 1;
-inline constexpr int kMacroFunctionKind = 3;
 
 class Store {
 public:

@@ -54,7 +54,7 @@ Updates::Updates(HttpClient& http, UpdatePage& page, Launcher& launcher, DeviceT
       programFolder_(std::move(programFolder)) {}
 
 void Updates::SetSources(const UpdateSources& sources) {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     sources_ = sources;
 }
 
@@ -81,7 +81,7 @@ std::optional<std::u16string> Updates::FetchVersion(const std::u16string& base) 
 void Updates::CheckSoftwareUpdate() {
     std::u16string base, installed;
     {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         base = sources_.softwareBase;
         installed = sources_.installedVersion;
     }
@@ -89,7 +89,7 @@ void Updates::CheckSoftwareUpdate() {
     if (!latest) return;
     const int result = CompareVersions(installed, *latest);
     {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         latestSoftware_ = *latest;
         if (result != 1 && result != 2) return;
         softwareMarked_ = true;
@@ -101,7 +101,7 @@ void Updates::CheckSoftwareUpdate() {
 void Updates::CheckFirmwareUpdate(const std::function<std::optional<uint16_t>()>& readFirmware) {
     std::u16string base;
     {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         base = sources_.firmwareBase;
     }
     auto latest = FetchVersion(base);
@@ -112,7 +112,7 @@ void Updates::CheckFirmwareUpdate(const std::function<std::optional<uint16_t>()>
     std::snprintf(hex, sizeof hex, "%x", *version);
     const int keyboard = DecimalToInt(Utf8ToWide(hex));
     {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         latestFirmware_ = *latest;
         if (keyboard >= DecimalToInt(*latest)) return;
         firmwareMarked_ = true;
@@ -162,7 +162,7 @@ bool Updates::DownloadAndStart(const std::u16string& base, const std::string& pr
 void Updates::DownloadSoftware() {
     std::u16string base, version;
     {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         base = sources_.softwareBase;
         version = latestSoftware_;
     }
@@ -172,7 +172,7 @@ void Updates::DownloadSoftware() {
 void Updates::DownloadFirmwareTool() {
     std::u16string base, version;
     {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         base = sources_.firmwareBase;
         version = latestFirmware_;
     }
@@ -182,7 +182,7 @@ void Updates::DownloadFirmwareTool() {
 void Updates::RunFirmwareTool(const std::function<void()>& closeInterfaces, const std::function<void()>& rescan) {
     std::u16string file;
     {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         file = sources_.firmwareFile;
     }
     if (file.empty()) return;
@@ -212,22 +212,22 @@ void Updates::OnFirmwareButton() {
 }
 
 bool Updates::SoftwareUpdateMarked() const {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     return softwareMarked_;
 }
 
 bool Updates::FirmwareUpdateMarked() const {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     return firmwareMarked_;
 }
 
 std::u16string Updates::LatestSoftware() const {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     return latestSoftware_;
 }
 
 std::u16string Updates::LatestFirmware() const {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     return latestFirmware_;
 }
 

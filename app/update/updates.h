@@ -9,13 +9,13 @@
 #pragma once
 
 #include "app/core/device_task_queue.h"
+#include "app/core/thread_annotations.h"
 #include "app/update/http_client.h"
 #include "app/update/launcher.h"
 #include "app/update/unpack.h"
 
 #include <filesystem>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
 
@@ -101,10 +101,10 @@ private:
     std::filesystem::path dataFolder_;
     std::filesystem::path programFolder_;
 
-    mutable std::mutex mutex_; // the worker writes what the UI thread reads
-    UpdateSources sources_;
-    std::u16string latestSoftware_, latestFirmware_;
-    bool softwareMarked_ = false, firmwareMarked_ = false;
+    mutable Mutex mutex_; // the worker writes what the UI thread reads
+    UpdateSources sources_ GUARDED_BY(mutex_);
+    std::u16string latestSoftware_ GUARDED_BY(mutex_), latestFirmware_ GUARDED_BY(mutex_);
+    bool softwareMarked_ GUARDED_BY(mutex_) = false, firmwareMarked_ GUARDED_BY(mutex_) = false;
 };
 
 } // namespace vantrel

@@ -45,7 +45,10 @@ check "free colour mode" "3 0 17 34 3 51" "$(value "$state/201-0.state" b.light.
 check "json" 1 "$($B --json status | python3 -c 'import json,sys; d=json.load(sys.stdin); print(int(d["connected"] and d["model"]=="Vantrel T201"))')"
 
 # Profiles: new, switch, export, import under the file's name.
+names() { $B profile list | sed 's/^[* ] //' | sort; }
+profilesBefore=$(names)
 check "profile new" 0 "$(code $B profile new)"
+check "profile new adds the next default name" "Profile 4" "$(comm -13 <(echo "$profilesBefore") <(names))"
 check "profile switch" 0 "$(code $B profile switch 'Profile 1')"
 check "profile export" 0 "$(code $B profile export 'Profile 1' "$home/Gaming.v1.xml")"
 check "profile import" 0 "$(code $B profile import "$home/Gaming.v1.xml")"

@@ -174,6 +174,8 @@ TEST(DeviceWorker, ThreadRunsTasksInOrderAndStopsWithinOneSecond) {
     EXPECT_FALSE(worker.Start()); // already running
     for (int i = 0; i < 200 && !queue.Empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_TRUE(queue.Empty());
+    // First in, first run: the synchronisation, then the light write with its wait dialog ended.
+    EXPECT_EQ(recorder.Trace(), "disable sync enable disable light:A end-wait enable");
 
     recorder.blockMs = 3000; // a task that ignores the stop, like a slow network request
     queue.Queue(kCheckSoftwareUpdate);
@@ -182,8 +184,9 @@ TEST(DeviceWorker, ThreadRunsTasksInOrderAndStopsWithinOneSecond) {
     auto before = std::chrono::steady_clock::now();
     EXPECT_FALSE(worker.Stop()); // gave up waiting
     auto waited = std::chrono::steady_clock::now() - before;
-    EXPECT_LT(waited, std::chrono::milliseconds(1500));
+    // It waited its second, not for the task: only these two bounds hold on a loaded machine.
     EXPECT_GE(waited, std::chrono::milliseconds(900));
+    EXPECT_LT(waited, std::chrono::milliseconds(recorder.blockMs));
 }
 
 TEST(DeviceWorker, StopCutsThePauseAfterAWrite) {

@@ -1,6 +1,5 @@
 #include "app/core/files.h"
 #include "app/core/folders.h"
-#include "app/core/product.h"
 #include "app/core/settings.h"
 #include "app/core/startup.h"
 #include "tests/support/temp_dir.h"
@@ -123,33 +122,6 @@ TEST(Folders, XdgLocationsAndProductName) {
     EXPECT_EQ(f.config, std::filesystem::path("/home/u/.config/Key_Pad"));
     EXPECT_EQ(f.runtime, f.data);
     EXPECT_EQ(FileNameOf(u".."), "Vantrel");
-}
-
-TEST(Product, NameFromConfigFile) {
-    TempDir dir;
-    struct Case {
-        const char* xml; // nullptr: no file
-        const char16_t* expected; // nullptr: none
-    } cases[] = {
-        {"<config><software name=\"Keyforge \xC3\xB1\"/></config>", u"Keyforge \u00f1"},
-        {nullptr, nullptr},
-        {"<config><software name=\"X\"/>", nullptr}, // not well-formed
-        {"<config><other name=\"X\"/></config>", nullptr},
-        {"<config><software/></config>", nullptr},
-        {"<config><software name=\"\"/></config>", nullptr},
-    };
-    for (const Case& c : cases) {
-        std::filesystem::remove(dir / "config.xml");
-        if (c.xml) {
-            ASSERT_TRUE(WriteFileAtomically(dir / "config.xml", c.xml));
-        }
-        auto name = ReadProductName(dir / "config.xml");
-        if (c.expected) {
-            EXPECT_EQ(name, std::u16string(c.expected));
-        } else {
-            EXPECT_FALSE(name) << (c.xml ? c.xml : "(missing)");
-        }
-    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "app/core/files.h"
 #include "app/device/connection.h"
 #include "app/device/sim_backend.h"
+#include "tests/support/fake_clock.h"
 #include "tests/support/recording_views.h"
 #include "tests/support/sim_models.h"
 #include "tests/support/temp_dir.h"
@@ -47,10 +48,11 @@ protected:
     }
 
     TempDir dir_;
-    SimulatedHid hid_;
-    HidDeviceList link_{hid_};
+    FakeClock clock_; // the resets' and feature reports' pauses cost no time
+    SimulatedHid hid_{clock_};
+    HidDeviceList link_{hid_, clock_};
     RecordingInfoView infoView_;
-    DeviceInfo info_{dir_.path(), dir_.path(), infoView_, &link_, nullptr};
+    DeviceInfo info_{dir_.path(), infoView_, &link_};
     WorkerState state_;
     DeviceTaskQueue queue_;
     LanguageTexts texts_{dir_ / "language", 1033};

@@ -2,7 +2,6 @@
 #include "app/device/device_info.h"
 #include "app/device/hid_device_list.h"
 #include "app/device/sim_backend.h"
-#include "app/store/sqlite_db.h"
 #include "tests/support/recording_views.h"
 #include "tests/support/temp_dir.h"
 
@@ -41,7 +40,7 @@ TEST_F(DeviceInfoTest, ConfigurationRecords) {
 <keyboard name="Bare"/>
 </device.info>
 </config>)X");
-    DeviceInfo info(dir_.path(), dir_.path(), view_, &link_, nullptr);
+    DeviceInfo info(dir_.path(), view_, &link_);
     info.LoadConfiguration();
     EXPECT_EQ(view_.devices, (std::vector<std::string>{"One/201", "Twin/201", "Bare/0"}));
     ASSERT_EQ(info.Modes().size(), 2u);
@@ -70,7 +69,7 @@ TEST_F(DeviceInfoTest, MenuPagesAndViews) {
 <light rgb_keyboard="1" brightness_max="5" speed_max="4"><info name="401" mode="1" attribute="49"/>
 <info name="409" mode="9" attribute="2049"/></light>)X" + keys + "</device.info>");
     Write("layouts/b.xml", R"X(<device.info><menu/><Keyboard image="b.png"><KeyItems><key code="0x29"/></KeyItems></Keyboard></device.info>)X");
-    DeviceInfo info(dir_.path(), dir_.path(), view_, &link_, nullptr);
+    DeviceInfo info(dir_.path(), view_, &link_);
     info.LoadConfiguration();
 
     EXPECT_EQ(view_.version, "Ver: 1.2");
@@ -109,7 +108,7 @@ TEST_F(DeviceInfoTest, BrokenFilesAreSkipped) {
         std::filesystem::remove(dir_ / "config.xml");
         if (!c.config.empty()) Write("config.xml", c.config);
         RecordingInfoView view;
-        DeviceInfo info(dir_.path(), dir_.path(), view, nullptr, nullptr);
+        DeviceInfo info(dir_.path(), view, nullptr);
         info.LoadConfiguration();
         EXPECT_TRUE(info.Models().empty()) << c.name;
         EXPECT_EQ(info.Model().deviceType, 201) << c.name;
@@ -125,24 +124,23 @@ TEST_F(DeviceInfoTest, ThousandsOfOddKeysStayInBounds) {
         keys += "<key code='" + std::to_string(i % 7 == 0 ? 4 : i) + "' key_index='" + std::to_string(i * 1000) +
                 "' row_col='" + std::to_string(i) + "#" + std::to_string(i) + "' rect='" + (i % 2 ? "1#2" : "x") + "'/>";
     Write("layouts/a.xml", "<device.info><Keyboard><KeyItems>" + keys + "</KeyItems></Keyboard></device.info>");
-    DeviceInfo info(dir_.path(), dir_.path(), view_, nullptr, nullptr);
+    DeviceInfo info(dir_.path(), view_, nullptr);
     info.LoadConfiguration();
     EXPECT_EQ(info.Layout().keys.size(), 3000u);
     EXPECT_EQ(view_.keys[kPageKeys].size(), 3000u);
 }
 
-TEST_F(DeviceInfoTest, LoadModelOpensTheModelsDatabase) {
+TEST_F(DeviceInfoTest, EachLoadedModelIsAnnounced) {
     Write("config.xml", "<config><device.info><keyboard name='Deck 75' device_type='201' device_info='a'/>"
                         "<keyboard name='Other' device_type='100'/></device.info></config>");
-    std::filesystem::create_directories(dir_ / "data" / "db");
-    SQLiteDB db;
-    DeviceInfo info(dir_.path(), dir_ / "data", view_, nullptr, &db);
+    std::vector<std::pair<std::u16string, int>> loaded;
+    DeviceInfo info(dir_.path(), view_, nullptr,
+                    [&](const std::u16string& name, int deviceType) { loaded.emplace_back(name, deviceType); });
     info.LoadConfiguration();
-    EXPECT_TRUE(db.Opened());
-    EXPECT_TRUE(std::filesystem::exists(dir_ / "data" / "db" / "Deck 75_data_v3.db"));
     info.LoadModel(100);
-    EXPECT_EQ(db.ModelType(), 100);
-    EXPECT_TRUE(std::filesystem::exists(dir_ / "data" / "db" / "Other_data_v3.db"));
+    info.LoadModel(555); // not configured: announced without a name
+    const std::vector<std::pair<std::u16string, int>> expected = {{u"Deck 75", 201}, {u"Other", 100}, {u"", 555}};
+    EXPECT_EQ(loaded, expected);
 }
 
 // The files we ship: both models load completely and describe sane keyboards.
@@ -151,7 +149,7 @@ TEST(ShippedData, BothModelsLoad) {
     RecordingInfoView view;
     SimulatedHid hid;
     HidDeviceList link(hid);
-    DeviceInfo info(data, data, view, &link, nullptr);
+    DeviceInfo info(data, view, &link);
     info.LoadConfiguration();
     ASSERT_EQ(info.Models().size(), 2u);
     EXPECT_EQ(info.Modes().size(), 4u);

@@ -1,5 +1,6 @@
 #include "app/device/hid_device_list.h"
 #include "app/device/sim_backend.h"
+#include "tests/support/fake_clock.h"
 #include "tests/support/sim_models.h"
 
 #include <gtest/gtest.h>
@@ -22,8 +23,9 @@ protected:
         r[1] = command;
         return r;
     }
-    SimulatedHid hid_;
-    HidDeviceList link_{hid_};
+    FakeClock clock_;
+    SimulatedHid hid_{clock_};
+    HidDeviceList link_{hid_, clock_};
 };
 
 TEST_F(HidDeviceListTest, OpensOnlyTheVendorCollectionAndTheStreamingInterface) {
@@ -54,8 +56,9 @@ TEST_F(HidDeviceListTest, SelectionAndConnectionKind) {
         {"nothing", {false, false, false}, -1, -1},
     };
     for (const Case& c : cases) {
-        SimulatedHid hid;
-        HidDeviceList link(hid);
+        FakeClock clock;
+        SimulatedHid hid(clock);
+        HidDeviceList link(hid, clock);
         AddShippedInterfaces(link);
         int b = hid.AddKeyboard(FamilyBSpec());
         for (int m = 0; m < 3; ++m)
@@ -83,7 +86,6 @@ TEST_F(HidDeviceListTest, TwoIdenticalKeyboardsTrafficGoesToTheFirst) {
 }
 
 TEST_F(HidDeviceListTest, WithoutKeyboardEverythingFailsAtOnce) {
-    auto before = std::chrono::steady_clock::now();
     auto r = Report(0x88);
     uint8_t feature[8] = {0x07};
     EXPECT_FALSE(link_.WriteOutput65(r.data())); // not even scanned
@@ -93,7 +95,7 @@ TEST_F(HidDeviceListTest, WithoutKeyboardEverythingFailsAtOnce) {
     EXPECT_FALSE(link_.WriteOutput64(r.data() + 1));
     EXPECT_FALSE(link_.SendFeature8(feature));
     EXPECT_LT(link_.GetFeature8(feature), 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - before, milliseconds(10)); // no pause taken
+    EXPECT_TRUE(clock_.Sleeps().empty()); // no pause taken
 }
 
 TEST_F(HidDeviceListTest, RetriesOnceAfterItsPause) {
@@ -103,9 +105,8 @@ TEST_F(HidDeviceListTest, RetriesOnceAfterItsPause) {
     auto r = Report(0x88);
 
     hid_.With(a, [](SimKeyboard& k) { k.Faults().failWrites = 1; });
-    auto before = std::chrono::steady_clock::now();
     EXPECT_TRUE(link_.WriteOutput65(r.data()));
-    EXPECT_GE(std::chrono::steady_clock::now() - before, milliseconds(10));
+    EXPECT_EQ(clock_.Sleeps(), std::vector<milliseconds>{milliseconds(10)});
 
     EXPECT_EQ(link_.FailedWrites(), 0u); // a write that worked on its retry is no failure
     hid_.With(a, [](SimKeyboard& k) { k.Faults().failWrites = 2; });
@@ -115,10 +116,10 @@ TEST_F(HidDeviceListTest, RetriesOnceAfterItsPause) {
     EXPECT_TRUE(link_.WriteStreamOutput65(r.data())); // a lost live frame is not a failure
 
     hid_.With(a, [](SimKeyboard& k) { k.Faults().failWrites = 1; });
-    before = std::chrono::steady_clock::now();
+    clock_.ClearSleeps();
     uint8_t payload[64] = {0xBB, 0xAA, 0x99, 0x88};
     EXPECT_TRUE(link_.WriteOutput64(payload));
-    EXPECT_GE(std::chrono::steady_clock::now() - before, milliseconds(32));
+    EXPECT_EQ(clock_.Sleeps(), std::vector<milliseconds>{milliseconds(32)});
     hid_.With(a, [](SimKeyboard& k) {
         const auto& last = k.Reports().back().bytes;
         ASSERT_EQ(last.size(), 65u);

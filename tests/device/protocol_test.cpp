@@ -1,4 +1,5 @@
 #include "app/device/protocol.h"
+#include "tests/support/fake_clock.h"
 #include "tests/support/sim_models.h"
 
 #include <gtest/gtest.h>
@@ -17,12 +18,14 @@ protected:
         hid_.Plug(kb_, mode);
         AddShippedInterfaces(link_);
         Scan(link_, model);
+        clock_.ClearSleeps();
     }
     std::vector<SimReport> Reports() {
         return hid_.With(kb_, [](SimKeyboard& k) { return k.Reports(); });
     }
-    SimulatedHid hid_;
-    HidDeviceList link_{hid_};
+    FakeClock clock_;
+    SimulatedHid hid_{clock_};
+    HidDeviceList link_{hid_, clock_};
     int kb_ = -1;
 };
 
@@ -41,10 +44,9 @@ TEST_F(ProtocolTest, ReadAssignmentSlotsReturnsTheKeyboardsTable) {
     const auto reports = Reports();
     ASSERT_EQ(reports.size(), 5u); // the request, then four reads
     EXPECT_EQ(reports[0].bytes, (std::vector<uint8_t>{0x07, 0xFB, 0x01, 0, 0, 0, 0, 0}));
-    for (size_t i = 1; i < 5; ++i) {
-        EXPECT_EQ(reports[i].kind, SimReport::kFeatureIn);
-        EXPECT_GE(reports[i].time - reports[i - 1].time, milliseconds(16));
-    }
+    for (size_t i = 1; i < 5; ++i) EXPECT_EQ(reports[i].kind, SimReport::kFeatureIn);
+    // Every feature report, the request too, waits the keyboard's 16 ms.
+    EXPECT_EQ(clock_.Sleeps(), std::vector<milliseconds>(5, milliseconds(16)));
 }
 
 TEST_F(ProtocolTest, SilentKeyboardLeavesTheRequestInTheTable) {
@@ -74,7 +76,7 @@ TEST_F(ProtocolTest, FirmwareVersion) {
     EXPECT_EQ(version, 0x0201);
     const auto reports = Reports();
     ASSERT_EQ(reports.size(), 3u);
-    EXPECT_GE(reports[2].time - reports[1].time, milliseconds(16));
+    EXPECT_EQ(reports[2].time - reports[1].time, milliseconds(16));
 
     hid_.With(kb_, [](SimKeyboard& k) { k.Faults().failWrites = -1; });
     EXPECT_FALSE(ReadFirmwareVersion(link_, &version)); // the request could not be sent
@@ -93,32 +95,33 @@ TEST_F(ProtocolTest, FactoryResetOfEachFamilyAndConnection) {
         SimKeyboardSpec spec;
         int mode, model, kind;
         size_t reports;
-        milliseconds between; // at least this between the last two reports
-        milliseconds after;   // the reset returns no sooner than this after its last report
+        milliseconds between; // between the last two reports
+        milliseconds after;   // the reset returns this long after its last report
     } cases[] = {
         {"family A", FamilyASpec(), 0, kFamilyAType, 0, 1, milliseconds(0), milliseconds(100)},
         {"family B cable", FamilyBSpec(), 0, kFamilyBType, 0, 1, milliseconds(0), milliseconds(100)},
         {"family B receiver", FamilyBSpec(), 1, kFamilyBType, 1, 2, milliseconds(1600), milliseconds(0)},
     };
     for (const Case& c : cases) {
-        SimulatedHid hid;
-        HidDeviceList link(hid);
+        FakeClock clock;
+        SimulatedHid hid(clock);
+        HidDeviceList link(hid, clock);
         AddShippedInterfaces(link);
         int kb = hid.AddKeyboard(c.spec);
         hid.Plug(kb, c.mode);
         Scan(link, c.model);
         hid.With(kb, [](SimKeyboard& k) { k.MutableB().simpleKeys[1] = 0x04; });
         SendFactoryReset(link, FamilyForDeviceType(c.model), c.kind);
-        auto end = std::chrono::steady_clock::now();
+        const auto end = clock.Now();
         hid.With(kb, [&](SimKeyboard& k) {
             ASSERT_EQ(k.Reports().size(), c.reports) << c.name;
             EXPECT_EQ(k.Family() == KeyboardFamily::kA ? k.A().resets : k.B().resets, 1) << c.name;
             EXPECT_EQ(k.B().simpleKeys[1], k.Family() == KeyboardFamily::kA ? 0x04 : 0x00) << c.name;
             const auto& r = k.Reports();
             if (r.size() == 2) {
-                EXPECT_GE(r[1].time - r[0].time, c.between) << c.name;
+                EXPECT_EQ(r[1].time - r[0].time, c.between) << c.name;
             }
-            EXPECT_GE(end - r.back().time, c.after) << c.name;
+            EXPECT_EQ(end - r.back().time, c.after) << c.name;
         });
     }
 }

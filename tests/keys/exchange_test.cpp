@@ -101,7 +101,7 @@ struct Written {
 
 Written WriteBoth(KeyRig& a, KeyRig& b) {
     KeyWriteRequest request;
-    WriteKeys(KeyboardFamily::kA, a.Context(), request);
+    WriteKeysWithMacros(KeyboardFamily::kA, a.Context(), request);
     WriteKeys(KeyboardFamily::kB, b.Context(), request);
     Written w;
     a.Keyboard([&](SimKeyboard& k) {

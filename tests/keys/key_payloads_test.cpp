@@ -26,28 +26,45 @@ std::vector<uint8_t> Pairs(const ComplexRecord& r, size_t count) {
     return std::vector<uint8_t>(r.begin() + 4, r.begin() + 4 + 2 * static_cast<long>(count));
 }
 
+// The pairs each shortcut sends (usage, then 0x01 press or 0x81 release), written out here rather
+// than taken from the table the code reads, so that a wrong entry there shows.
+std::vector<uint8_t> Chord(uint8_t modifier, uint8_t key) {
+    return {modifier, 0x01, key, 0x01, key, 0x81, modifier, 0x81};
+}
+std::vector<uint8_t> WindowMenu(uint8_t key) { // Alt+Space, then the menu's key
+    return {0xE2, 0x01, 0x2C, 0x01, key, 0x01, key, 0x81, 0x2C, 0x81, 0xE2, 0x81};
+}
+
 TEST(KeyPayloads, FamilyBShortcutSequences) {
+    const std::vector<std::pair<int, std::vector<uint8_t>>> cases = {
+        {1, Chord(0xE0, 0x04)},   // Ctrl+A
+        {2, Chord(0xE0, 0x06)},   // Ctrl+C
+        {3, Chord(0xE0, 0x1B)},   // Ctrl+X
+        {4, Chord(0xE0, 0x19)},   // Ctrl+V
+        {5, Chord(0xE0, 0x1D)},   // Ctrl+Z
+        {6, Chord(0xE0, 0x16)},   // Ctrl+S
+        {7, Chord(0xE3, 0x08)},   // Win+E
+        {8, Chord(0xE3, 0x0F)},   // Win+L
+        {9, Chord(0xE3, 0x07)},   // Win+D
+        {10, Chord(0xE2, 0x2B)},  // Alt+Tab
+        {11, Chord(0xE3, 0x10)},  // Win+M
+        {12, Chord(0xE0, 0x1A)},  // Ctrl+W
+        {13, WindowMenu(0x1B)},   // maximise: X
+        {14, WindowMenu(0x11)},   // minimise: N
+        {15, Chord(0xE2, 0x3D)},  // Alt+F4
+    };
+    EXPECT_EQ(SystemShortcuts().size(), cases.size());
     KeyRig rig(KeyboardFamily::kB);
-    for (const SystemShortcut& s : SystemShortcuts()) {
-        WriteComplexSlot(rig.Context(), 0x04, 2, kShortcut, s.value);
-        std::vector<uint8_t> expected;
-        for (const ShortcutEvent& e : s.events) {
-            expected.push_back(e.usage);
-            expected.push_back(e.release ? 0x81 : 0x01);
-        }
-        rig.Keyboard([&](SimKeyboard& k) {
+    for (const auto& [value, expected] : cases) {
+        WriteComplexSlot(rig.Context(), 0x04, 2, kShortcut, value);
+        rig.Keyboard([&, value = value, &expected = expected](SimKeyboard& k) {
             const auto& record = k.B().complexSlots[2];
             EXPECT_EQ(record[2], 0x04);
             EXPECT_EQ(record[3], 1);
-            EXPECT_EQ(Pairs(record, s.events.size()), expected) << s.id;
-            EXPECT_EQ(record[4 + 2 * s.events.size()], 0) << s.id;
+            EXPECT_EQ(Pairs(record, expected.size() / 2), expected) << "shortcut " << value;
+            EXPECT_EQ(record[4 + expected.size()], 0) << "shortcut " << value;
         });
     }
-    // Ctrl+C spelled out.
-    WriteComplexSlot(rig.Context(), 0x04, 2, kShortcut, 2);
-    rig.Keyboard([](SimKeyboard& k) {
-        EXPECT_EQ(Pairs(k.B().complexSlots[2], 4), (std::vector<uint8_t>{0xE0, 0x01, 0x06, 0x01, 0x06, 0x81, 0xE0, 0x81}));
-    });
 }
 
 TEST(KeyPayloads, FamilyBMacroRecordIsCutAfter82Pairs) {
@@ -197,7 +214,7 @@ TEST(KeyPayloads, FamilyAKeyTableAndMacroSlots) {
     rig.Key(0x0E, kFurtherList, 3);  // keeps its own function
     rig.Key(200, kListCode, 0x05);   // no position: skipped
     KeyWriteRequest request;
-    WriteKeys(KeyboardFamily::kA, rig.Context(), request);
+    WriteKeysWithMacros(KeyboardFamily::kA, rig.Context(), request);
     rig.Keyboard([](SimKeyboard& k) {
         const auto& t = k.A().keyTable;
         EXPECT_EQ(t[10], 0x04);
@@ -241,7 +258,7 @@ TEST(KeyPayloads, FamilyAPlayTimesAndFailedDownload) {
     rig.Key(0x0C, kShortcut, 1);
     rig.Keyboard([](SimKeyboard& k) { k.Faults().failWrites = 2; }); // the macro frame and its retry
     KeyWriteRequest request;
-    WriteKeys(KeyboardFamily::kA, rig.Context(), request);
+    WriteKeysWithMacros(KeyboardFamily::kA, rig.Context(), request);
     rig.Keyboard([](SimKeyboard& k) {
         EXPECT_TRUE(k.A().macros.empty()); // the download stopped: no shortcut either
         EXPECT_EQ(k.A().keyTable[15], 0);  // and the keys keep their own function
@@ -259,7 +276,7 @@ TEST(KeyPayloads, FamilyAMacroDelayIsClamped) {
         KeyRig rig(KeyboardFamily::kA);
         rig.Key(0x0B, kMacro, rig.Macro(2, row.delay));
         KeyWriteRequest request;
-        WriteKeys(KeyboardFamily::kA, rig.Context(), request);
+        WriteKeysWithMacros(KeyboardFamily::kA, rig.Context(), request);
         rig.Keyboard([&](SimKeyboard& k) {
             const auto& m = k.A().macros.at(0);
             ASSERT_GE(m.size(), 8u);
@@ -268,6 +285,40 @@ TEST(KeyPayloads, FamilyAMacroDelayIsClamped) {
                                             static_cast<uint8_t>(row.lo | 0x80), row.hi}))
                 << row.delay;
         });
+    }
+}
+
+// The protocol's pauses, exactly: the clock is fake, so the schedule costs no time.
+TEST(KeyPayloads, KeyWritesKeepTheirPauseSchedule) {
+    using std::chrono::milliseconds;
+    struct Case {
+        const char* name;
+        KeyboardFamily family;
+        bool singleKey;
+        std::vector<int> pauses; // ms, in order
+    } cases[] = {
+        // The macro (10 before it, 100 before its one frame), the shortcut (10), the key table
+        // (20, then 10 before each of its four frames).
+        {"family A", KeyboardFamily::kA, false, {10, 100, 10, 20, 10, 10, 10, 10}},
+        // The slot table read (16 before each of its five feature reports), 100, the key's slot.
+        {"family B single key", KeyboardFamily::kB, true, {16, 16, 16, 16, 16, 100, 16}},
+    };
+    for (const Case& c : cases) {
+        KeyRig rig(c.family);
+        if (c.family == KeyboardFamily::kA) {
+            rig.Key(0x0B, kMacro, rig.Macro(2));
+            rig.Key(0x0C, kShortcut, 1);
+        } else {
+            rig.Key(0x04, kListCode, 0x05);
+        }
+        rig.fakeClock_.ClearSleeps();
+        KeyWriteRequest request;
+        request.singleKey = c.singleKey;
+        request.selectedKey = 0x04;
+        WriteKeysWithMacros(c.family, rig.Context(), request);
+        std::vector<int> pauses;
+        for (milliseconds m : rig.fakeClock_.Sleeps()) pauses.push_back(static_cast<int>(m.count()));
+        EXPECT_EQ(pauses, c.pauses) << c.name;
     }
 }
 

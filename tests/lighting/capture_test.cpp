@@ -7,7 +7,7 @@
 #include "app/lighting/pulse_capture.h"
 #include "app/lighting/screen_light.h"
 #include "app/lighting/visualizer.h"
-#include "tests/support/key_bench.h"
+#include "tests/support/link_rig.h"
 #include "tests/support/worker_doubles.h"
 #include "tests/support/x11_blocks.h"
 
@@ -202,7 +202,7 @@ TEST(ScreenCapture, TheGridShowsTheScreensColours) {
 TEST(MusicCapture, WorkerStreamsLiveFramesAndStillRunsTasks) {
     PulseCapture capture(PulseCapture::Format::kFloat32Stereo);
     if (!WaitForSink(capture)) GTEST_SKIP() << "no PulseAudio server";
-    KeyRig rig(KeyboardFamily::kA);
+    LinkRig rig(KeyboardFamily::kA, 0, &SteadyClock()); // real threads, real pauses
     KeyLayout layout;
     layout.rowCount = 6;
     layout.colCount = 20;
@@ -259,7 +259,7 @@ TEST(MusicCapture, WorkerStreamsLiveFramesAndStillRunsTasks) {
 TEST(MusicCapture, AllLightingThreadsTogether) {
     PulseCapture music(PulseCapture::Format::kFloat32Stereo), levels(PulseCapture::Format::kS16Stereo);
     if (!WaitForSink(music)) GTEST_SKIP() << "no PulseAudio server";
-    KeyRig rig(KeyboardFamily::kA);
+    LinkRig rig(KeyboardFamily::kA, 0, &SteadyClock()); // real threads, real pauses
     KeyLayout layout;
     layout.rowCount = 2;
     layout.colCount = 4;

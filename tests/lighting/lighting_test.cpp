@@ -1,6 +1,6 @@
 #include "app/core/files.h"
 #include "app/lighting/lighting.h"
-#include "tests/support/key_bench.h"
+#include "tests/support/link_rig.h"
 
 #include <gtest/gtest.h>
 
@@ -75,7 +75,7 @@ public:
         }
         return ran;
     }
-    KeyRig keys;
+    LinkRig keys;
     KeyboardFamily family_;
     LanguageTexts texts{keys.dir_ / "lang", 1033};
     DeviceTaskQueue queue;

@@ -4,7 +4,7 @@
 #include "app/lighting/music_settings.h"
 #include "app/lighting/screen_light.h"
 #include "app/lighting/visualizer.h"
-#include "tests/support/key_bench.h"
+#include "tests/support/link_rig.h"
 
 #include <gtest/gtest.h>
 
@@ -150,7 +150,7 @@ TEST(ScreenLight, PassesArePacedToTheStream) {
 }
 
 TEST(LiveColours, FramesOnCableOnlyAndNeverAllBlack) {
-    KeyRig rig(KeyboardFamily::kA);
+    LinkRig rig(KeyboardFamily::kA);
     KeyLayout layout;
     layout.rowCount = 1;
     layout.colCount = 3;
@@ -199,7 +199,7 @@ TEST(LevelCapture, LevelsAndReports) {
     }
     EXPECT_EQ(PacketLevel({1, 2, 3}), 0);
 
-    KeyRig rig(KeyboardFamily::kB);
+    LinkRig rig(KeyboardFamily::kB);
     MusicLevelSettings settings;
     settings.effect = 2;
     settings.colour = 4;
@@ -222,7 +222,7 @@ namespace vantrel {
 namespace {
 
 TEST(MusicSettings, SharedRowDefaultsAndHandlers) {
-    KeyRig rig(KeyboardFamily::kA);
+    LinkRig rig(KeyboardFamily::kA);
     LanguageTexts texts(rig.dir_.path(), 1033);
     Visualizer visualizer(nullptr);
     MusicLevelSettings levels;

@@ -1,4 +1,4 @@
-#include "app/core/headless_host.h"
+#include "app/session/headless_host.h"
 
 #include "app/core/text_encoding.h"
 
@@ -7,7 +7,7 @@
 namespace vantrel {
 
 void HeadlessHost::Line(const std::string& text) {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     std::fprintf(out_, "%s\n", text.c_str());
     std::fflush(out_);
 }
@@ -21,8 +21,7 @@ void HeadlessHost::ShowInaccessible(const std::vector<InaccessibleInterface>& in
     char ids[32];
     std::snprintf(ids, sizeof ids, "%04x:%04x", interfaces.front().vendorId, interfaces.front().productId);
     Line(std::string("keyboard found but not accessible: ") + ids + " (" + interfaces.front().path +
-         "). Install the udev rule: sudo cp data/udev/60-vantrel.rules /etc/udev/rules.d/ && "
-         "sudo udevadm control --reload && sudo udevadm trigger");
+         "). Install the udev rule: " + kUdevRuleHint);
 }
 
 int HeadlessHost::ShowMessageBox(int text, int caption, int buttons) {
@@ -31,12 +30,10 @@ int HeadlessHost::ShowMessageBox(int text, int caption, int buttons) {
 }
 
 void HeadlessHost::ReportConnection(const std::u16string& model, int kind, bool found) {
-    static const char* const kKinds[] = {"cable", "2.4 GHz receiver", "Bluetooth"};
     std::string report = !found ? "connection: none"
-                                : "connection: " + WideToUtf8(model) + " via " +
-                                      (kind >= 0 && kind <= 2 ? kKinds[kind] : "unknown connection");
+                                : "connection: " + WideToUtf8(model) + " via " + ConnectionKindName(kind);
     {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         if (report == lastReport_) return;
         lastReport_ = report;
     }

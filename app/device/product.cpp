@@ -1,4 +1,4 @@
-#include "app/core/product.h"
+#include "app/device/product.h"
 
 #include "app/device/xml_document.h"
 

@@ -1,4 +1,4 @@
-#include "app/core/session.h"
+#include "app/session/session.h"
 
 #include "app/core/text_encoding.h"
 #include "app/device/link_tasks.h"
@@ -7,6 +7,7 @@
 #include "app/lighting/pulse_capture.h"
 #include "app/lighting/screen_light.h"
 #include "app/lighting/visualizer.h"
+#include "app/macros/macro_payloads.h"
 
 #include <set>
 #include <thread>
@@ -42,7 +43,7 @@ public:
     }
     void WriteKeys(KeyboardFamily family) override {
         KeyWriteContext ctx{store_, link_, store_.GetActiveProfile(), info_.Layout().keyPosition, layout_};
-        vantrel::WriteKeys(family, ctx, keyRequest_);
+        WriteKeysWithMacros(family, ctx, keyRequest_);
     }
     void ScanDevices() override {
         LinkTasks::ScanDevices();
@@ -50,11 +51,7 @@ public:
     }
     void CheckSoftwareUpdate() override { updates_.CheckSoftwareUpdate(); }
     void CheckFirmwareUpdate() override {
-        updates_.CheckFirmwareUpdate([this]() -> std::optional<uint16_t> {
-            uint16_t version = 0;
-            if (!ReadFirmwareVersion(link_, &version)) return std::nullopt;
-            return version;
-        });
+        updates_.CheckFirmwareUpdate([this] { return ReadFirmwareVersion(link_); });
     }
     void DownloadSoftware() override { updates_.DownloadSoftware(); }
     void DownloadFirmwareTool() override { updates_.DownloadFirmwareTool(); }
@@ -128,7 +125,9 @@ struct Simulation {
         }
     }
     void Save() {
-        for (const auto& [id, state] : keyboards) hid.With(id, [&](SimKeyboard& k) { return k.Save(state); });
+        // Not a structured binding: clang 14, which checks the locks, cannot capture one.
+        for (const auto& keyboard : keyboards)
+            hid.With(keyboard.first, [&](SimKeyboard& k) { return k.Save(keyboard.second); });
     }
 };
 
@@ -168,7 +167,12 @@ bool Session::Open(std::string* error) {
         backend = trace_.get();
     }
     link_ = std::make_unique<HidDeviceList>(*backend);
-    info_ = std::make_unique<DeviceInfo>(folders_.resources, folders_.data, host_, link_.get(), &SQLiteDB::GetDatabase());
+    info_ = std::make_unique<DeviceInfo>(folders_.resources, host_, link_.get(),
+                                         [data = folders_.data](const std::u16string& name, int deviceType) {
+                                             SQLiteDB& db = SQLiteDB::GetDatabase();
+                                             db.Close();
+                                             db.OpenForModel(data, name, deviceType);
+                                         });
     info_->LoadConfiguration();
     if (simulation_) simulation_->Build(*info_, options_.simulated, folders_.data / "simulator");
 

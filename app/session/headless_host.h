@@ -3,12 +3,12 @@
 #pragma once
 
 #include "app/core/device_worker.h"
+#include "app/core/thread_annotations.h"
 #include "app/device/connection.h"
 #include "app/device/device_info.h"
 #include "app/update/updates.h"
 
 #include <cstdio>
-#include <mutex>
 #include <string>
 
 namespace vantrel {
@@ -53,10 +53,10 @@ public:
 
 private:
     void Line(const std::string& text);
-    std::FILE* out_;
+    Mutex mutex_; // one line at a time
+    std::FILE* out_ PT_GUARDED_BY(mutex_);
     const LanguageTexts* texts_;
-    std::mutex mutex_;
-    std::string lastReport_;
+    std::string lastReport_ GUARDED_BY(mutex_);
 };
 
 } // namespace vantrel
