@@ -63,6 +63,15 @@ std::string HandleRequest(const std::string& request) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Signals end the program the same way the quit message does. Blocked before any thread
+    // starts (the single-instance socket's, the worker's), since every thread inherits the mask
+    // and one that did not block them would be killed by them.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
     std::string error;
     const auto options = ParseOptions(std::vector<std::string>(argv + 1, argv + argc), &error);
     if (!options) {
@@ -87,14 +96,10 @@ int main(int argc, char** argv) {
 
     SettingsStore settings(folders.config / "settings.ini");
     LanguageTexts texts(resources / "language", ResolveLanguageId(settings, UserDefaultLanguageId()));
+    if (const std::string warning = settings.Warning(); !warning.empty())
+        std::fprintf(stderr, "vantrel: warning: %s\n", warning.c_str());
     EnsureFolder(folders.data / "db");
 
-    // Signals end the program the same way the quit message does.
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     std::thread([signals] {
         int received = 0;
         sigwait(&signals, &received);

@@ -20,7 +20,7 @@ inline constexpr int kMacroDelayEvent = 1;
 inline constexpr int kMacroPress = 2;
 inline constexpr int kMacroRelease = 3;
 
-enum class RenameResult { kRenamed, kEmpty, kFiltered, kFailed };
+enum class RenameResult { kRenamed, kEmpty, kFiltered, kTaken, kFailed };
 
 class Macros {
 public:

@@ -18,11 +18,18 @@ wait "$pid" && status=0 || status=$?
 # On the receiver the key pages are off, so the post-connect work reads nothing back; the scan
 # itself must still have opened the receiver's interface without any report. A second run on the
 # cable reads the slots back.
-"$program" --simulate=201:0 --trace-hid "$home/trace.txt" >"$home/out.txt" 2>"$home/err.txt" &
-pid=$!
-for _ in $(seq 100); do grep -q 'feature-in' "$home/trace.txt" 2>/dev/null && break; sleep 0.05; done
-kill -TERM "$pid"
-wait "$pid" || true
-grep -q 'feature-out  *sim:0:0:1 07 FB 01' "$home/trace.txt" || { echo "no read-back in the trace"; cat "$home/trace.txt"; exit 1; }
-[ -f "$XDG_DATA_HOME/Vantrel Files/simulator/201-0.state" ] || { echo "simulator state not kept"; exit 1; }
-echo "1 passed, 0 failed"
+# Ctrl+C and SIGTERM end it as the quit message does: exit 0, state kept, socket removed.
+state="$XDG_DATA_HOME/Vantrel Files/simulator/201-0.state"
+for signal in TERM INT; do
+  rm -f "$state"
+  "$program" --simulate=201:0 --trace-hid "$home/trace.txt" >"$home/out.txt" 2>"$home/err.txt" &
+  pid=$!
+  for _ in $(seq 100); do grep -q 'feature-in' "$home/trace.txt" 2>/dev/null && break; sleep 0.05; done
+  kill -"$signal" "$pid"
+  wait "$pid" && status=0 || status=$?
+  [ "$status" -eq 0 ] || { echo "SIG$signal gave exit status $status"; exit 1; }
+  grep -q 'feature-out  *sim:0:0:1 07 FB 01' "$home/trace.txt" || { echo "no read-back in the trace"; cat "$home/trace.txt"; exit 1; }
+  [ -f "$state" ] || { echo "simulator state not kept after SIG$signal"; exit 1; }
+  [ ! -e "$XDG_RUNTIME_DIR/Vantrel.sock" ] || { echo "socket left after SIG$signal"; exit 1; }
+done
+echo "3 passed, 0 failed"
