@@ -215,7 +215,7 @@ TEST(Exchange, ExportWriteErrorsAreReported) {
     struct stat st {};
     ASSERT_EQ(::stat(full.c_str(), &st), 0);
     EXPECT_TRUE(S_ISCHR(st.st_mode)) << "the device was replaced by a file";
-    EXPECT_FALSE(ExportMacro(rig.store_, macro, rig.dir_)); // a folder
+    EXPECT_FALSE(ExportMacro(rig.store_, macro, rig.dir_.path())); // a folder
     EXPECT_FALSE(ExportMacro(rig.store_, macro, rig.dir_ / "no such folder" / "m.xml"));
 }
 
