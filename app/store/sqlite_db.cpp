@@ -81,6 +81,18 @@ Contents ReadContents(sqlite3* db) {
     return ours ? Contents::kOurs : Contents::kForeign;
 }
 
+// Stops a statement that another thread is running. Only then: an interrupt with nothing running
+// stays pending and makes the checkpoint of the following close fail, which leaves the
+// write-ahead log (and the space it took) behind.
+void InterruptRunning(sqlite3* db) {
+    if (!db) return;
+    for (sqlite3_stmt* st = sqlite3_next_stmt(db, nullptr); st; st = sqlite3_next_stmt(db, st))
+        if (sqlite3_stmt_busy(st)) {
+            sqlite3_interrupt(db);
+            return;
+        }
+}
+
 thread_local Status lastFailure;
 thread_local Status fileFailure;
 
@@ -153,7 +165,7 @@ int SQLiteDB::Changes() {
 }
 
 SQLiteDB::~SQLiteDB() {
-    if (connection_) sqlite3_interrupt(connection_);
+    InterruptRunning(connection_);
     CloseLocked();
 }
 
@@ -183,7 +195,7 @@ void SQLiteDB::CloseLocked() {
 
 void SQLiteDB::Close() {
     std::lock_guard lock(storeLock_);
-    if (connection_) sqlite3_interrupt(connection_);
+    InterruptRunning(connection_);
     CloseLocked();
     opened_ = false;
     openStatus_ = Status(StatusCode::kNotFound, "no profile database is open");
@@ -191,7 +203,7 @@ void SQLiteDB::Close() {
 }
 
 bool SQLiteDB::OpenFile(const std::string& path, int flags) {
-    if (connection_) sqlite3_interrupt(connection_);
+    InterruptRunning(connection_);
     CloseLocked();
     transactionDepth_ = 0;
     if (int rc = sqlite3_open_v2(path.c_str(), &connection_, flags | SQLITE_OPEN_FULLMUTEX, nullptr); rc != SQLITE_OK) {

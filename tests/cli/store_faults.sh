@@ -49,12 +49,16 @@ if [ "$(id -u)" -eq 0 ] && mkdir -p "$home/small" && mount -t tmpfs -o size=1m t
   check "full: one line" 1 "$(wc -l <<<"$out")"
   check "full: nothing of it kept" "no" "$($B macro list 2>&1 | has Huge)"
   check "full: space given back" 0 "$(code $B key set F3 key:c)"
+  # The write-ahead log keeps the space it once took; fold it into the file so that every new
+  # write needs room, then take all the room there is.
+  python3 -c 'import sqlite3,sys; c = sqlite3.connect(sys.argv[1]); c.execute("PRAGMA wal_checkpoint(TRUNCATE)"); c.close()' "$(db_b)"
   dd if=/dev/zero of="$XDG_DATA_HOME/filler" bs=4k >/dev/null 2>&1
+  dd if=/dev/zero of="$XDG_DATA_HOME/filler2" bs=512 >/dev/null 2>&1
   for command in "key set F4 key:d" "profile new" "light set 2" "macro new"; do
     out=$($B $command 2>&1); status=$?
     check "full: $command fails" "1 yes" "$status $(has "disk is full" <<<"$out")"
   done
-  rm -f "$XDG_DATA_HOME/filler"
+  rm -f "$XDG_DATA_HOME/filler" "$XDG_DATA_HOME/filler2"
   check "full: delete frees" 0 "$(code $B macro delete 'Macro 1')"
   check "full: earlier data intact" "yes" "$($B key list 2>&1 | has F3)"
   export XDG_DATA_HOME=$saved
@@ -155,7 +159,7 @@ for bad in "times='-1'|type='2'|delay_time='10'|1" "times='2147483647'|type='2'|
   if [ "$want" = refused ]; then
     check "import $type refused" "1 yes" "$status $(has "$home/Odd.xml" <<<"$out")"
   elif [ "$times" = "times='1'" ]; then
-    check "import $delay" "$want" "$(sql "$(db_b)" "SELECT delay_time FROM t_macrorecord r JOIN t_macro_data m USING (macro_id) WHERE m.name = '$name'")"
+    check "import $delay" "$want" "$(sql "$(db_b)" "SELECT r.delay_time FROM t_macrorecord r JOIN t_macro_data m USING (macro_id) WHERE m.name = '$name'")"
   else
     check "import $times" "$want" "$(sql "$(db_b)" "SELECT play_times FROM t_macro_data WHERE name = '$name'")"
   fi

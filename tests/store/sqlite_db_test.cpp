@@ -212,6 +212,18 @@ TEST_F(DatabaseTest, BadFilesAreRefusedAndLeftAlone) {
     }
 }
 
+// Closing folds the write-ahead log into the file and removes it, so that the space a large
+// (even a failed) write took is given back.
+TEST_F(DatabaseTest, CloseLeavesNoLogBehind) {
+    SQLiteDB db;
+    ASSERT_TRUE(db.OpenForModel(dir_.path(), u"L"));
+    Store(db).InsertProfile(u"kept", u"");
+    ASSERT_TRUE(std::filesystem::exists(File(u"L").string() + "-wal"));
+    db.Close();
+    EXPECT_FALSE(std::filesystem::exists(File(u"L").string() + "-wal"));
+    EXPECT_EQ(Query(File(u"L"), "SELECT name FROM t_profile_data"), "kept");
+}
+
 // Another program's database is kept as it is; an empty file is set up as a new one.
 TEST_F(DatabaseTest, ForeignDatabaseIsRefusedAndEmptyFileIsSetUp) {
     {
