@@ -21,7 +21,7 @@ wait "$pid" && status=0 || status=$?
 # Ctrl+C and SIGTERM end it as the quit message does: exit 0, state kept, socket removed.
 state="$XDG_DATA_HOME/Vantrel Files/simulator/201-0.state"
 for signal in TERM INT; do
-  rm -f "$state"
+  rm -f "$state" "$home/trace.txt"
   "$program" --simulate=201:0 --trace-hid "$home/trace.txt" >"$home/out.txt" 2>"$home/err.txt" &
   pid=$!
   for _ in $(seq 100); do grep -q 'feature-in' "$home/trace.txt" 2>/dev/null && break; sleep 0.05; done
