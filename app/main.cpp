@@ -95,6 +95,8 @@ int main(int argc, char** argv) {
 
     SettingsStore settings(folders.config / "settings.ini");
     LanguageTexts texts(resources / "language", ResolveLanguageId(settings, UserDefaultLanguageId()));
+    if (const std::string warning = settings.Warning(); !warning.empty())
+        std::fprintf(stderr, "vantrel: warning: %s\n", warning.c_str());
     EnsureFolder(folders.data / "db");
 
     std::thread([signals] {

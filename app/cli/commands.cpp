@@ -12,7 +12,10 @@
 #include "app/store/profile_exchange.h"
 #include "app/store/profiles.h"
 
+#include <unistd.h>
+
 #include <charconv>
+#include <cstdio>
 #include <map>
 #include <sstream>
 
@@ -76,6 +79,9 @@ struct Messages {
         if (message.empty()) message = U8(texts.GetLanguageText(text));
         if (message.empty()) message = "refused (message " + std::to_string(text) + ")";
     }
+    void Show(const Status& status) {
+        if (message.empty()) message = status.message();
+    }
     const LanguageTexts& texts;
     std::string message;
 };
@@ -91,6 +97,7 @@ public:
         session_.KeyRequest().singleKey = false;
         session_.Queue(kWriteKeys);
     }
+    void ShowError(const Status& status) override { messages_.Show(status); }
 
 private:
     Session& session_;
@@ -156,10 +163,20 @@ struct Context {
         lighting.FillLightModeList();
     }
     bool Connected() const { return session.State().deviceFound && session.State().modePresent; }
-    // Runs what was queued; false when no keyboard took all of it (a write failed for good).
+    // Runs what was queued; false when no keyboard took all of it (a write failed for good). A
+    // long write (a profile full of macros) takes as long as it takes: the wait is for the job
+    // itself, which ends quickly by itself when the keyboard goes away. A terminal sees progress.
     bool Flush() {
-        return session.WaitIdle(seconds(60)) && Connected() && session.Link().FailedWrites() == failedAtStart;
+        const bool terminal = ::isatty(STDERR_FILENO) == 1;
+        int waited = 0;
+        while (!session.WaitIdle(seconds(1))) {
+            if (++waited >= kLongestJob) return false;
+            if (terminal && waited >= 2) std::fprintf(stderr, "\rWriting to the keyboard... %d s", waited);
+        }
+        if (terminal && waited >= 2) std::fputs("\n", stderr);
+        return Connected() && session.Link().FailedWrites() == failedAtStart;
     }
+    static constexpr int kLongestJob = 1800; // seconds; a job never takes this long unless the worker hangs
 
     Session& session;
     Messages messages;
@@ -214,7 +231,7 @@ CommandResult List(Context& c) {
     return r;
 }
 
-CommandResult Status(Context& c) {
+CommandResult StatusCommand(Context& c) {
     CommandResult r;
     std::ostringstream text;
     const bool connected = c.Connected();
@@ -300,23 +317,27 @@ CommandResult ProfileCommand(Context& c, const std::vector<std::string>& w) {
         return r;
     }
     if (!c.Connected()) return NoKeyboard();
+    auto refused = [&](const std::string& otherwise) {
+        return Fail(kExitFailed, c.messages.message.empty() ? otherwise : c.messages.message);
+    };
     if (sub == "new") {
-        c.profiles.NewProfile();
-        if (!c.messages.message.empty()) return Fail(kExitFailed, c.messages.message);
+        if (!c.profiles.NewProfile()) return refused("the profile could not be made");
     } else if (sub == "switch" || sub == "delete") {
         const int index = ProfileIndex(c, w[2]);
         if (index < 0) return Usage("no profile named '" + w[2] + "' (vantrelctl profile list shows them)");
-        c.profiles.SwitchProfile(index);
         if (sub == "delete") {
             if (c.profiles.Entries().size() < 2) return Fail(kExitFailed, "the last profile cannot be deleted");
-            c.profiles.DeleteSelectedProfile();
+            if (!c.profiles.DeleteProfileAt(index)) return refused("the profile could not be deleted");
+        } else if (!c.profiles.SwitchProfile(index)) {
+            return refused("the profile could not be made active");
         }
     } else if (sub == "import") {
         std::error_code ec;
         if (!std::filesystem::is_regular_file(w[2], ec)) return Fail(kExitFailed, "no file " + w[2]);
         ProfileImport imported = ImportProfile(c.session.GetStore(), w[2]);
-        if (imported.profile == 0) return Fail(kExitFailed, w[2] + " is not a profile file");
-        c.profiles.AdoptImported(imported.profile);
+        if (imported.profile == 0)
+            return Fail(kExitFailed, imported.error.empty() ? w[2] + " is not a profile file" : imported.error);
+        if (!c.profiles.AdoptImported(imported.profile)) return refused("the profile could not be made active");
     }
     if (!c.Flush()) return NoKeyboard();
     std::u16string name;
@@ -484,6 +505,7 @@ CommandResult MacroCommand(Context& c, const std::vector<std::string>& w) {
         case RenameResult::kRenamed: break;
         case RenameResult::kEmpty: return Usage("a macro name cannot be empty");
         case RenameResult::kFiltered: return Usage("that name cannot be used");
+        case RenameResult::kTaken: return Fail(kExitFailed, "a macro named '" + w[3] + "' exists already");
         case RenameResult::kFailed: return Fail(kExitFailed, "the macro could not be renamed");
         }
         r.text = "Renamed to " + w[3] + "\n";
@@ -499,8 +521,9 @@ CommandResult MacroCommand(Context& c, const std::vector<std::string>& w) {
         return r;
     }
     if (sub == "import" && w.size() == 3) {
-        const int id = ImportMacro(store, w[2]);
-        if (!id) return Fail(kExitFailed, w[2] + " cannot be read as a macro file");
+        std::string error;
+        const int id = ImportMacro(store, w[2], &error);
+        if (!id) return Fail(kExitFailed, error.empty() ? w[2] + " cannot be read as a macro file" : error);
         MacroRecord m;
         store.GetMacro(id, &m);
         r.text = "Imported " + U8(m.name) + "\n";
@@ -609,7 +632,7 @@ CommandResult LightCommand(Context& c, const std::vector<std::string>& w) {
             c.session.Queue(kApplyLight);
         }
         if (!c.Flush()) return NoKeyboard();
-        return Status(c);
+        return StatusCommand(c);
     }
     if (sub == "keys" && w.size() == 3) {
         std::string text;
@@ -678,16 +701,32 @@ CommandResult ResetCommand(Context& c, const std::vector<std::string>& w) {
     if (!c.Connected()) return NoKeyboard();
     SQLiteDB& db = SQLiteDB::GetDatabase();
     const ModelSettings& model = c.session.Info().Model();
+    const bool damaged = db.OpenStatus().code() == StatusCode::kDamaged;
     db.Close();
-    SQLiteDB::DeleteModelFile(c.session.GetFolders().data, model.name);
-    db.OpenForModel(c.session.GetFolders().data, model.name, model.deviceType);
+    const std::filesystem::path file = SQLiteDB::ModelFile(c.session.GetFolders().data, model.name);
+    std::string setAside;
+    if (damaged) {
+        // The user asked for a fresh store; a file that could not be read is kept beside it.
+        setAside = file.string() + ".damaged";
+        for (int n = 2; std::filesystem::exists(setAside); ++n) setAside = file.string() + ".damaged" + std::to_string(n);
+        std::error_code ec;
+        std::filesystem::rename(file, setAside, ec);
+        if (ec) return Fail(kExitFailed, "cannot set " + file.string() + " aside: " + ec.message());
+    } else if (!SQLiteDB::DeleteModelFile(c.session.GetFolders().data, model.name) && std::filesystem::exists(file)) {
+        return Fail(kExitFailed, "cannot delete " + file.string());
+    }
+    if (!db.OpenForModel(c.session.GetFolders().data, model.name, model.deviceType))
+        return Fail(kExitFailed, "profiles cannot be read or saved: " + db.OpenStatus().message());
+    SQLiteDB::TakeFileFailure(); // what the old file refused before it went no longer matters
+    c.messages.message.clear();
     c.session.Queue(kFactoryReset);
     if (!c.Flush()) return NoKeyboard();
-    c.profiles.FillProfileList();
+    if (!c.profiles.FillProfileList()) return Fail(kExitFailed, c.messages.message);
     c.lighting.SetProfile(c.profiles.ActiveProfile());
     c.lighting.EnsureDefaultLightRows();
     CommandResult r;
-    r.text = "Restored the defaults and the keyboard's factory state\n";
+    if (!setAside.empty()) r.text = "The unreadable profile database was kept as " + setAside + "\n";
+    r.text += "Restored the defaults and the keyboard's factory state\n";
     r.json.Field("reset", true);
     return r;
 }
@@ -734,15 +773,28 @@ CommandResult RunCommand(Session& session, const std::vector<std::string>& words
             r.json.Field("usage", kCommandUsage.at(command));
             return r;
         }
-    Context c(session);
-    if (command == "list") return words.size() == 1 ? List(c) : Usage("list takes no arguments");
-    if (command == "status") return words.size() == 1 ? Status(c) : Usage("status takes no arguments");
-    if (command == "profile") return ProfileCommand(c, words);
-    if (command == "key") return KeyCommand(c, words);
-    if (command == "macro") return MacroCommand(c, words);
-    if (command == "light") return LightCommand(c, words);
-    if (command == "reset") return ResetCommand(c, words);
-    return UpdateCommand(c, words);
+    // A database that cannot be opened is named with its cause, never shown as an empty store;
+    // reset may still set a damaged one aside.
+    const Status open = SQLiteDB::GetDatabase().OpenStatus();
+    if (!open.ok() && command != "list" && command != "update" && command != "reset")
+        return Fail(kExitFailed, "profiles cannot be read or saved: " + open.message());
+    SQLiteDB::TakeFileFailure();
+    CommandResult result = [&] {
+        Context c(session);
+        if (command == "list") return words.size() == 1 ? List(c) : Usage("list takes no arguments");
+        if (command == "status") return words.size() == 1 ? StatusCommand(c) : Usage("status takes no arguments");
+        if (command == "profile") return ProfileCommand(c, words);
+        if (command == "key") return KeyCommand(c, words);
+        if (command == "macro") return MacroCommand(c, words);
+        if (command == "light") return LightCommand(c, words);
+        if (command == "reset") return ResetCommand(c, words);
+        return UpdateCommand(c, words);
+    }();
+    // Any write of the command that the file refused (full, read-only, damaged, locked) is the
+    // command's result, whatever a caller made of it.
+    if (const Status failed = SQLiteDB::TakeFileFailure(); !failed.ok())
+        return Fail(kExitFailed, "the change was not stored: " + failed.message());
+    return result;
 }
 
 } // namespace vantrel

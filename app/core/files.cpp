@@ -74,12 +74,51 @@ bool ReadFileBytes(const std::filesystem::path& path, std::string* bytes, std::s
     return true;
 }
 
+namespace {
+
+// Every byte, or false with the reason.
+bool WriteAll(int fd, const std::string& bytes, const std::string& name, std::string* error) {
+    size_t written = 0;
+    while (written < bytes.size()) {
+        ssize_t put = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            SetError(error, "write " + name);
+            return false;
+        }
+        written += static_cast<size_t>(put);
+    }
+    return true;
+}
+
+} // namespace
+
 bool WriteFileAtomically(const std::filesystem::path& path, const std::string& bytes, std::string* error) {
     std::error_code ec;
     std::filesystem::path target = path;
     if (std::filesystem::is_symlink(path, ec)) {
         auto resolved = std::filesystem::weakly_canonical(path, ec);
         if (!ec) target = resolved;
+    }
+    // A device, a pipe or a folder is never replaced by a renamed file: a device or a pipe is
+    // written in place, every write and the close checked; a folder is refused.
+    struct stat existing {};
+    if (::stat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+        if (S_ISDIR(existing.st_mode)) {
+            if (error) *error = target.string() + " is a folder";
+            return false;
+        }
+        FileDescriptor fd(::open(target.c_str(), O_WRONLY | O_CLOEXEC));
+        if (fd.get() < 0) {
+            SetError(error, "open " + target.string());
+            return false;
+        }
+        bool ok = WriteAll(fd.get(), bytes, target.string(), error);
+        if (::close(fd.release()) != 0 && ok) {
+            SetError(error, "close " + target.string());
+            ok = false;
+        }
+        return ok;
     }
     static std::atomic<unsigned> counter{0};
     std::filesystem::path temp = target;
@@ -93,18 +132,7 @@ bool WriteFileAtomically(const std::filesystem::path& path, const std::string& b
     struct stat old {};
     if (::stat(target.c_str(), &old) == 0) ::fchmod(fd.get(), old.st_mode & 07777);
 
-    size_t written = 0;
-    bool ok = true;
-    while (written < bytes.size()) {
-        ssize_t put = ::write(fd.get(), bytes.data() + written, bytes.size() - written);
-        if (put < 0) {
-            if (errno == EINTR) continue;
-            SetError(error, "write " + temp.string());
-            ok = false;
-            break;
-        }
-        written += static_cast<size_t>(put);
-    }
+    bool ok = WriteAll(fd.get(), bytes, temp.string(), error);
     if (ok && ::fsync(fd.get()) != 0) {
         SetError(error, "sync " + temp.string());
         ok = false;

@@ -21,13 +21,21 @@ SettingsStore::SettingsStore(std::filesystem::path file) : file_(std::move(file)
 
 SettingsStore::Open SettingsStore::OpenStore(std::string* contents) {
     struct stat st {};
+    std::string error;
     if (::lstat(file_.c_str(), &st) != 0 && errno == ENOENT) {
-        if (!EnsureFolder(file_.parent_path())) return Open::kFailed;
-        if (!WriteFileAtomically(file_, "[settings]\n")) return Open::kFailed;
+        if (!EnsureFolder(file_.parent_path()) || !WriteFileAtomically(file_, "[settings]\n", &error)) {
+            warning_ = file_.string() + " cannot be created" + (error.empty() ? "" : " (" + error + ")") +
+                       ": the default settings are used";
+            return Open::kFailed;
+        }
         contents->clear();
         return Open::kMissingCreated;
     }
-    return ReadFileBytes(file_, contents) ? Open::kOk : Open::kFailed;
+    if (!ReadFileBytes(file_, contents, &error)) {
+        warning_ = file_.string() + " cannot be read (" + error + "): the default settings are used";
+        return Open::kFailed;
+    }
+    return Open::kOk;
 }
 
 int SettingsStore::ReadSetting(std::u16string_view name) {
@@ -51,12 +59,17 @@ int SettingsStore::ReadLanguageId() {
     std::lock_guard lock(mutex_);
     std::string contents;
     switch (OpenStore(&contents)) {
-    case Open::kFailed: return kDefaultLanguageId;
+    case Open::kFailed: return 0; // the user's own language, not a fixed one
     case Open::kMissingCreated: return 0;
     case Open::kOk: break;
     }
     auto value = IniFile::Parse(contents).Get(kSection, u"LCID");
     return value ? DecimalToInt(*value) : 0;
+}
+
+std::string SettingsStore::Warning() const {
+    std::lock_guard lock(mutex_);
+    return warning_;
 }
 
 void SettingsStore::WriteLanguageId(int languageId) {

@@ -2,8 +2,9 @@
 // ("settings.ini" in the user's config folder for the product) that is replaced atomically.
 //
 // The failure rules are those of a settings store that may be missing or unreadable: a store
-// that cannot be read or created reads as 0 for every value (1034 for the language), and writes
-// to it are dropped, so a broken file is never made worse.
+// that cannot be read or created reads as 0 for every value (the language too, so that the
+// user's own language is used), Warning() says why, and writes to it are dropped, so a broken
+// file is never made worse.
 #pragma once
 
 #include <filesystem>
@@ -25,8 +26,10 @@ public:
     // Sets the value when the store exists and can be read; does nothing otherwise.
     void WriteSetting(std::u16string_view name, std::u16string_view text);
 
-    // "LCID": 0 when the store is new or holds no language; 1034 when it cannot be opened.
+    // "LCID": 0 when the store is new, holds no language or cannot be opened.
     int ReadLanguageId();
+    // Why the store could not be read or created, naming the file; empty when it could.
+    std::string Warning() const;
     void WriteLanguageId(int languageId);
 
     const std::filesystem::path& File() const { return file_; }
@@ -37,7 +40,8 @@ private:
     Open OpenStore(std::string* contents);
 
     std::filesystem::path file_;
-    std::mutex mutex_; // one read-modify-write at a time within the process
+    mutable std::mutex mutex_; // one read-modify-write at a time within the process
+    std::string warning_;
 };
 
 } // namespace vantrel

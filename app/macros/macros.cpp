@@ -50,18 +50,24 @@ int Macros::Duplicate(int macroId) {
     if (!store_.GetMacro(macroId, &source)) return 0;
     MacroRecord copy = source;
     copy.name = UniqueListName(source.name + u" -", Names());
+    // The copy and its events together: never an empty copy.
+    Store::Batch batch(store_);
     const int id = store_.InsertMacroRecord(copy);
     if (id == 0) return 0;
     std::vector<MacroEventRecord> events;
     store_.ListMacroEvents(macroId, &events);
     for (MacroEventRecord& e : events) e.macro_id = id;
-    store_.InsertMacroEvents(events);
-    return id;
+    return store_.InsertMacroEvents(events) && batch.Commit() ? id : 0;
 }
 
 RenameResult Macros::Rename(int macroId, std::u16string_view name) {
     if (name.empty()) return RenameResult::kEmpty;
     if (!filter_.Allows(name)) return RenameResult::kFiltered;
+    // Macros are found by name (key functions, vantrelctl): two equal names make one unreachable.
+    std::vector<MacroRecord> macros;
+    store_.ListMacros(&macros);
+    for (const MacroRecord& m : macros)
+        if (m.macro_id != macroId && (m.name == name || DisplayName(m.name) == name)) return RenameResult::kTaken;
     return store_.RenameMacro(macroId, name) ? RenameResult::kRenamed : RenameResult::kFailed;
 }
 
@@ -79,13 +85,14 @@ bool Macros::SaveSettings(int macroId, int playTimes, int delayMode, int fixedDe
 }
 
 bool Macros::SaveEvents(int macroId, std::vector<MacroEventRecord> events) {
+    // The old events go only when the new ones are stored.
+    Store::Batch batch(store_);
     if (!store_.DeleteMacroEvents(macroId)) return false;
     for (size_t i = 0; i < events.size(); ++i) {
         events[i].macro_id = macroId;
         events[i].record_index = static_cast<int>(i);
     }
-    store_.InsertMacroEvents(events);
-    return true;
+    return store_.InsertMacroEvents(events) && batch.Commit();
 }
 
 int Macros::CountActions(int macroId) {

@@ -17,7 +17,7 @@ inline constexpr int kMacroFilteredText = 621;
 inline constexpr int kEmptyNameText = 330;
 inline constexpr int kMaxMacroActions = 80;
 
-enum class RenameResult { kRenamed, kEmpty, kFiltered, kFailed };
+enum class RenameResult { kRenamed, kEmpty, kFiltered, kTaken, kFailed };
 
 class Macros {
 public:

@@ -45,4 +45,11 @@ std::u16string UniqueListName(std::u16string_view base, const std::vector<std::u
     return candidate;
 }
 
+std::u16string UniqueImportName(std::u16string_view wanted, std::u16string_view fallback,
+                                const std::vector<std::u16string>& existing) {
+    if (wanted.empty()) return UniqueListName(fallback, existing);
+    if (std::find(existing.begin(), existing.end(), wanted) == existing.end()) return std::u16string(wanted);
+    return UniqueListName(wanted, existing);
+}
+
 } // namespace vantrel

@@ -25,6 +25,12 @@ private:
 // when all are taken.
 std::u16string UniqueListName(std::u16string_view base, const std::vector<std::u16string>& existing);
 
+// The name an imported file's entry gets: `wanted` when no existing name equals it, else
+// UniqueListName of it; UniqueListName of `fallback` when `wanted` is empty. Entries are found by
+// name, so no import may give one a name that another carries.
+std::u16string UniqueImportName(std::u16string_view wanted, std::u16string_view fallback,
+                                const std::vector<std::u16string>& existing);
+
 // Lower case of ASCII and Latin-1 letters; other characters stay.
 std::u16string LowerCase(std::u16string_view text);
 

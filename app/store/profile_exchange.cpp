@@ -3,12 +3,16 @@
 #include "app/core/text_encoding.h"
 #include "app/device/xml_document.h"
 #include "app/store/exchange_items.h"
+#include "app/store/imported_values.h"
+#include "app/store/name_rules.h"
 
 #include <map>
 #include <string>
 
 namespace vantrel {
 namespace {
+
+constexpr int kLastFunctionKind = 12;
 
 int IntAttribute(const XmlDocument& doc, std::u16string_view name) {
     return DecimalToInt(doc.GetAttribute(name));
@@ -67,47 +71,44 @@ ProfileImport ImportProfile(Store& store, const std::filesystem::path& file) {
     ProfileImport result;
     XmlDocument doc;
     if (!doc.LoadFile(file) || !doc.FindElement(u"profile")) return result;
+    auto refuse = [&](const std::string& why) {
+        result = ProfileImport();
+        result.error = file.string() + ": " + why;
+        return result;
+    };
 
-    // First pass: the macros.
-    std::map<int, int> newIds; // file macro_id -> stored macro_id
-    std::vector<MacroRecord> stored;
-    store.ListMacros(&stored);
+    // Read and check everything before anything is stored.
+    struct FileMacro {
+        int fileId = 0;
+        MacroRecord macro;
+        std::vector<MacroEventRecord> events;
+    };
+    std::vector<FileMacro> macros;
+    std::vector<KeyFunctionRecord> keys;
     doc.EnterElement();
     while (doc.FindElement(u"macroinfo")) {
-        MacroRecord macro;
-        macro.name = doc.GetAttribute(u"name");
-        const int fileId = IntAttribute(doc, u"macro_id");
-        bool present = false;
-        for (const MacroRecord& m : stored)
-            if (m.name == macro.name && m.macro_id == fileId) present = true;
-        if (present) continue;
-        ReadMacroInfo(doc, &macro);
-        macro.link_count = 0;
-        const int id = store.InsertMacroRecord(macro);
-        newIds[fileId] = id;
-        if (id == 0) continue;
-        result.importedMacros.push_back(id);
-        std::vector<MacroEventRecord> events;
+        FileMacro m;
+        m.macro.name = doc.GetAttribute(u"name");
+        m.fileId = IntAttribute(doc, u"macro_id");
+        ReadMacroInfo(doc, &m.macro);
+        m.macro.link_count = 0;
         doc.EnterElement();
         if (doc.FindElement(u"macroitems") && doc.EnterElement()) {
-            events = ReadMacroItems(doc, id);
+            m.events = ReadMacroItems(doc, 0);
             doc.LeaveElement();
         }
         doc.LeaveElement();
-        store.InsertMacroEvents(events);
+        std::string why;
+        if (!CheckImportedMacro(&m.macro, &m.events, &why))
+            return refuse("macro '" + WideToUtf8(m.macro.name) + "', " + why);
+        macros.push_back(std::move(m));
     }
-
-    // Second pass: the profile and its key functions.
-    const int profile = store.InsertProfile(ImportedName(file), u"");
-    if (profile == 0) return result;
-    result.profile = profile;
     XmlDocument again;
     if (!again.LoadFile(file) || !again.FindElement(u"profile")) return result;
     again.EnterElement();
     if (again.FindElement(u"keyitems") && again.EnterElement()) {
         while (again.FindElement(u"item")) {
             KeyFunctionRecord k;
-            k.profile = profile;
             k.fn_layer = IntAttribute(again, u"fn_layer");
             k.key_code = IntAttribute(again, u"key_code");
             k.layout_value = IntAttribute(again, u"layout_value");
@@ -117,13 +118,64 @@ ProfileImport ImportProfile(Store& store, const std::filesystem::path& file) {
             k.macro_value2 = IntAttribute(again, u"macro_value2");
             k.macro_value3 = IntAttribute(again, u"macro_value3");
             k.macro_desc = again.GetAttribute(u"macro_desc");
-            if (k.macro_type == kMacroFunctionKind) {
-                auto renamed = newIds.find(k.macro_value);
-                if (renamed != newIds.end()) k.macro_value = renamed->second;
-            }
-            store.SaveKeyFunction(k);
+            if (k.macro_type < 0 || k.macro_type > kLastFunctionKind)
+                return refuse("key item " + std::to_string(keys.size() + 1) + ": function kind " +
+                              std::to_string(k.macro_type) + " is not 0 to " + std::to_string(kLastFunctionKind));
+            keys.push_back(std::move(k));
         }
     }
+
+    // All of it lands, or none: a killed or failed import leaves no empty macro or profile.
+    Store::Batch batch(store);
+    auto failed = [&] { return refuse(Store::LastError().ok() ? "the store refused it" : Store::LastError().message()); };
+    std::map<int, int> newIds; // file macro_id -> stored macro_id
+    std::vector<MacroRecord> stored;
+    store.ListMacros(&stored);
+    std::vector<std::u16string> macroNames;
+    for (const MacroRecord& s : stored) macroNames.push_back(s.name);
+    for (FileMacro& m : macros) {
+        if (newIds.count(m.fileId)) continue; // written once per key that uses it: made once
+        bool present = false;
+        for (const MacroRecord& s : stored)
+            if (s.name == m.macro.name && s.macro_id == m.fileId) present = true;
+        if (present) {
+            newIds[m.fileId] = m.fileId;
+            continue;
+        }
+        // Macros are found by name: a copy never takes a name another macro carries.
+        m.macro.name = UniqueImportName(m.macro.name, u"Macro", macroNames);
+        macroNames.push_back(m.macro.name);
+        const int id = store.InsertMacroRecord(m.macro);
+        if (id == 0) return failed();
+        newIds[m.fileId] = id;
+        for (MacroEventRecord& e : m.events) e.macro_id = id;
+        if (!store.InsertMacroEvents(m.events)) return failed();
+        result.importedMacros.push_back(id);
+    }
+    std::vector<ProfileRecord> profiles;
+    store.ListProfiles(&profiles);
+    std::vector<std::u16string> names;
+    for (const ProfileRecord& p : profiles) names.push_back(p.name);
+    const int profile = store.InsertProfile(UniqueImportName(ImportedName(file), u"Profile", names), u"");
+    if (profile == 0) return failed();
+    result.profile = profile;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        KeyFunctionRecord& k = keys[i];
+        k.profile = profile;
+        if (k.macro_type == kMacroFunctionKind && (k.macro_value != 0 || k.macro_value2 != 0)) {
+            auto renamed = newIds.find(k.macro_value);
+            if (renamed == newIds.end()) {
+                MacroRecord existing;
+                if (!store.GetMacro(k.macro_value, &existing))
+                    return refuse("key item " + std::to_string(i + 1) + " is bound to macro " +
+                                  std::to_string(k.macro_value) + ", which neither the file nor the store holds");
+            } else {
+                k.macro_value = renamed->second;
+            }
+        }
+        if (store.SaveKeyFunction(k) == 0 && !Store::LastError().ok()) return failed();
+    }
+    if (!batch.Commit()) return failed();
     return result;
 }
 

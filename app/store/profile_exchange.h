@@ -15,11 +15,14 @@ bool ExportProfile(Store& store, int profile, std::u16string_view displayName, c
 struct ProfileImport {
     int profile = 0;                 // the new profile, 0 when none was made
     std::vector<int> importedMacros; // macros created for the file, in file order
+    std::string error;               // why nothing was made, naming the file, when known
 };
 
 // Adds the file's macros that the store lacks (by name and id), then a profile named after the
-// file up to its first "." with the file's key functions. Nothing when the file cannot be read
-// or its root is not "profile".
+// file up to its first "." (made unique; "Profile N" when that is empty) with the file's key
+// functions, all as one transaction. Nothing when the file cannot be read, its root is not
+// "profile", it holds values no keyboard takes or a key bound to a macro that neither the file
+// nor the store holds, or the store refused any part.
 ProfileImport ImportProfile(Store& store, const std::filesystem::path& file);
 
 } // namespace vantrel

@@ -1,5 +1,7 @@
 #include "app/store/profiles.h"
 
+#include "app/core/text_encoding.h"
+
 namespace vantrel {
 namespace {
 
@@ -36,68 +38,90 @@ int Profiles::FindByName(std::u16string_view name) const {
     return -1;
 }
 
-void Profiles::FillProfileList() {
+bool Profiles::Failed() {
+    page_.ShowError(Store::LastError().ok() ? Status(StatusCode::kIo, "the profile could not be stored")
+                                            : Store::LastError());
+    return false;
+}
+
+bool Profiles::FillProfileList() {
     entries_.clear();
     selected_ = -1;
+    activeProfile_ = 0;
     std::vector<ProfileRecord> records;
     store_.ListProfiles(&records);
+    if (!Store::LastError().ok()) return Failed();
     if (records.empty()) {
+        // The three default profiles, the default settings and the first one active: all or none.
         const std::u16string base = BaseName();
+        Store::Batch batch(store_);
         int first = 0;
         for (int n = 1; n <= 3; ++n) {
             std::string digits = std::to_string(n);
             int id = store_.InsertProfile(base + u" " + std::u16string(digits.begin(), digits.end()), u"");
-            if (n == 1) {
-                first = id;
-                if (id != 0) store_.WriteDefaultSettings();
-            }
+            if (id == 0 || (n == 1 && !store_.WriteDefaultSettings())) return Failed();
+            if (n == 1) first = id;
         }
-        if (first != 0) store_.ActivateProfile(first);
+        if (!store_.ActivateProfile(first) || !batch.Commit()) return Failed();
         store_.ListProfiles(&records);
     }
     for (ProfileRecord& r : records) Add(r.profile, std::move(r.name));
 
     activeProfile_ = store_.GetActiveProfile();
     if (activeProfile_ == 0 && !entries_.empty()) {
+        if (!store_.ActivateProfile(entries_.front().id)) return Failed();
         activeProfile_ = entries_.front().id;
-        store_.ActivateProfile(activeProfile_);
     }
     for (size_t i = 0; i < entries_.size(); ++i)
         if (entries_[i].id == activeProfile_) selected_ = static_cast<int>(i);
     page_.RefreshKeyPage();
+    return true;
 }
 
-void Profiles::NewProfile() {
+bool Profiles::NewProfile() {
     if (entries_.size() >= kMaxProfiles) {
         page_.ShowMessage(kTooManyProfilesText, kProfileBaseText);
-        return;
+        return false;
     }
     std::vector<std::u16string> names;
     for (const ProfileEntry& e : entries_) names.push_back(e.name);
     std::u16string name = UniqueListName(BaseName(), names);
+    // Made and made active together, so that the keyboard and the store never disagree on it.
+    Store::Batch batch(store_);
     int id = store_.InsertProfile(name, u"");
-    if (id == 0) return;
+    if (id == 0 || !store_.ActivateProfile(id) || !batch.Commit()) return Failed();
     Add(id, std::move(name));
     selected_ = static_cast<int>(entries_.size()) - 1;
     activeProfile_ = id;
     page_.RefreshKeyPage();
     page_.QueueWriteKeys();
+    return true;
 }
 
-void Profiles::DeleteSelectedProfile() {
-    if (entries_.size() < 2 || selected_ < 0) return;
-    if (!page_.AskYesNo(kDeleteProfileText, kDeleteProfileCaption)) return;
-    if (!store_.DeleteProfile(entries_[static_cast<size_t>(selected_)].id)) return;
-    entries_.erase(entries_.begin() + selected_);
-    if (selected_ > 0) {
-        --selected_;
-        activeProfile_ = entries_[static_cast<size_t>(selected_)].id;
-    } else {
-        selected_ = -1;
-        activeProfile_ = entries_.front().id;
-    }
+bool Profiles::DeleteSelectedProfile() {
+    if (entries_.size() < 2 || selected_ < 0) return false;
+    if (!page_.AskYesNo(kDeleteProfileText, kDeleteProfileCaption)) return false;
+    return DeleteProfileAt(selected_);
+}
+
+bool Profiles::DeleteProfileAt(int index) {
+    if (entries_.size() < 2 || index < 0 || static_cast<size_t>(index) >= entries_.size()) return false;
+    const size_t at = static_cast<size_t>(index);
+    const bool wasActive = entries_[at].id == activeProfile_;
+    // The active one deleted: the entry before it takes over (the new first when it was first).
+    const int next = !wasActive ? activeProfile_ : entries_[at > 0 ? at - 1 : 1].id;
+    Store::Batch batch(store_);
+    if (!store_.DeleteProfile(entries_[at].id) || (wasActive && !store_.ActivateProfile(next)) || !batch.Commit())
+        return Failed();
+    entries_.erase(entries_.begin() + index);
+    activeProfile_ = next;
+    selected_ = -1;
+    if (!wasActive || index > 0)
+        for (size_t i = 0; i < entries_.size(); ++i)
+            if (entries_[i].id == activeProfile_) selected_ = static_cast<int>(i);
     page_.RefreshKeyPage();
-    page_.QueueWriteKeys();
+    if (wasActive) page_.QueueWriteKeys();
+    return true;
 }
 
 bool Profiles::Rename(int index, std::u16string_view name) {
@@ -106,36 +130,44 @@ bool Profiles::Rename(int index, std::u16string_view name) {
         page_.ShowMessage(kRefusedNameText, kRefusedNameCaption);
         return false;
     }
+    // Profiles are found by name (vantrelctl): two equal names would make one unreachable.
+    for (size_t i = 0; i < entries_.size(); ++i)
+        if (i != static_cast<size_t>(index) && (entries_[i].name == name || entries_[i].display == name)) {
+            page_.ShowError(Status(StatusCode::kInvalid, "a profile named '" + WideToUtf8(name) + "' exists already"));
+            return false;
+        }
     ProfileEntry& e = entries_[static_cast<size_t>(index)];
-    if (!store_.RenameProfile(e.id, name)) return false;
+    if (!store_.RenameProfile(e.id, name)) return Failed();
     e.name = std::u16string(name);
     e.display = DisplayName(name);
     return true;
 }
 
-void Profiles::AdoptImported(int id) {
+bool Profiles::AdoptImported(int id) {
     std::u16string name;
-    if (!store_.GetProfileName(id, &name)) return;
+    if (!store_.GetProfileName(id, &name) || !store_.ActivateProfile(id)) return Failed();
     Add(id, std::move(name));
     selected_ = static_cast<int>(entries_.size()) - 1;
     activeProfile_ = id;
-    store_.ActivateProfile(id);
     page_.RefreshKeyPage();
     page_.QueueWriteKeys();
+    return true;
 }
 
-void Profiles::SwitchProfile(int index) {
+bool Profiles::SwitchProfile(int index) {
     if (index < 0 || static_cast<size_t>(index) >= entries_.size()) {
         selected_ = -1;
         page_.SetKeyboardViewEnabled(false);
-        return;
+        return false;
     }
+    const int id = entries_[static_cast<size_t>(index)].id;
+    if (!store_.ActivateProfile(id)) return Failed();
     selected_ = index;
     page_.SetKeyboardViewEnabled(true);
-    activeProfile_ = entries_[static_cast<size_t>(index)].id;
-    store_.ActivateProfile(activeProfile_);
+    activeProfile_ = id;
     page_.RefreshKeyPage();
     page_.QueueWriteKeys();
+    return true;
 }
 
 } // namespace vantrel

@@ -33,6 +33,8 @@ public:
     virtual void SetKeyboardViewEnabled(bool enabled) = 0;
     // Queues the key write (device task 6) and shows the wait dialog.
     virtual void QueueWriteKeys() = 0;
+    // A store failure or a refused request, one line naming the file and the cause.
+    virtual void ShowError(const Status& status) = 0;
 };
 
 struct ProfileEntry {
@@ -45,15 +47,21 @@ class Profiles {
 public:
     Profiles(Store& store, const LanguageTexts& texts, const NameFilter& filter, ProfilePage& page);
 
-    void FillProfileList();
-    void NewProfile();
-    void DeleteSelectedProfile();
-    // Renames the entry; a refused or empty name shows a message and keeps the stored one.
+    // Each operation changes the list only after the store took the change; false (with the
+    // reason shown) when it did not. The store's status column owns the active profile: this
+    // list follows it and never names another one.
+    bool FillProfileList();
+    // The new profile becomes the active one, in the store too, and its functions are written.
+    bool NewProfile();
+    bool DeleteSelectedProfile();
+    // Deletes the entry without asking; the active profile stays unless it is the one deleted.
+    bool DeleteProfileAt(int index);
+    // Renames the entry; a refused, empty or taken name shows a message and keeps the stored one.
     bool Rename(int index, std::u16string_view name);
     // A click on an entry; -1 for none.
-    void SwitchProfile(int index);
+    bool SwitchProfile(int index);
     // A profile made by an import: listed, selected, active, written to the keyboard.
-    void AdoptImported(int id);
+    bool AdoptImported(int id);
 
     const std::vector<ProfileEntry>& Entries() const { return entries_; }
     int Selected() const { return selected_; }
@@ -67,6 +75,8 @@ public:
 
 private:
     std::u16string BaseName() const;
+    // Shows why the store refused; always false.
+    bool Failed();
     void Add(int id, std::u16string name);
 
     Store& store_;

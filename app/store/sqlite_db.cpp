@@ -2,7 +2,10 @@
 
 #include "app/core/text_encoding.h"
 
+#include <cerrno>
+#include <cstring>
 #include <system_error>
+#include <utility>
 
 namespace vantrel {
 namespace {
@@ -65,10 +68,104 @@ bool PassesQuickCheck(sqlite3* db) {
     return ok;
 }
 
+// What the file holds: nothing yet, this program's tables, or something else.
+enum class Contents { kEmpty, kOurs, kForeign, kUnreadable };
+
+Contents ReadContents(sqlite3* db) {
+    int objects = 0, ours = 0;
+    if (QueryInt(db, "SELECT count(*) FROM sqlite_master", &objects) != SQLITE_OK ||
+        QueryInt(db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 't_profile_data'", &ours) !=
+            SQLITE_OK)
+        return Contents::kUnreadable;
+    if (objects == 0) return Contents::kEmpty;
+    return ours ? Contents::kOurs : Contents::kForeign;
+}
+
+// Stops a statement that another thread is running. Only then: an interrupt with nothing running
+// stays pending and makes the checkpoint of the following close fail, which leaves the
+// write-ahead log (and the space it took) behind.
+void InterruptRunning(sqlite3* db) {
+    if (!db) return;
+    for (sqlite3_stmt* st = sqlite3_next_stmt(db, nullptr); st; st = sqlite3_next_stmt(db, st))
+        if (sqlite3_stmt_busy(st)) {
+            sqlite3_interrupt(db);
+            return;
+        }
+}
+
+thread_local Status lastFailure;
+thread_local Status fileFailure;
+
+bool IsFileFailure(StatusCode code) {
+    return code == StatusCode::kFull || code == StatusCode::kReadOnly || code == StatusCode::kDamaged ||
+           code == StatusCode::kLocked || code == StatusCode::kIo;
+}
+
+constexpr const char* kDamagedCause = "the file is damaged or is not a Vantrel profile database (it is kept as it is)";
+
 } // namespace
 
+Status SQLiteDB::StatusOf(int rc) const {
+    const std::string file = path_.empty() ? std::string("the profile database") : path_;
+    const int system = connection_ ? sqlite3_system_errno(connection_) : 0;
+    switch (rc & 0xFF) {
+    case SQLITE_OK:
+    case SQLITE_ROW:
+    case SQLITE_DONE: return {};
+    case SQLITE_FULL: return {StatusCode::kFull, file + ": the disk is full"};
+    case SQLITE_READONLY:
+    case SQLITE_PERM: return {StatusCode::kReadOnly, file + ": the file or its folder is read-only"};
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB: return {StatusCode::kDamaged, file + ": " + kDamagedCause};
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return {StatusCode::kLocked, file + ": another program is using the file"};
+    case SQLITE_MISUSE:
+        if (!connection_) return openStatus_.ok() ? Status(StatusCode::kNotFound, file + ": not open") : openStatus_;
+        break;
+    case SQLITE_CANTOPEN:
+    case SQLITE_IOERR:
+        if (system == ENOSPC || system == EDQUOT) return {StatusCode::kFull, file + ": the disk is full"};
+        if (system == EACCES || system == EPERM || system == EROFS)
+            return {StatusCode::kReadOnly, file + ": the file or its folder is read-only"};
+        return {StatusCode::kIo, file + ": " + ((rc & 0xFF) == SQLITE_CANTOPEN ? "cannot be opened" : "input/output error") +
+                                     (system ? std::string(" (") + std::strerror(system) + ")" : std::string())};
+    default: break;
+    }
+    return {StatusCode::kInvalid, file + ": " + sqlite3_errstr(rc)};
+}
+
+Status SQLiteDB::OpenStatus() const {
+    return opened_ ? Status() : openStatus_;
+}
+
+const Status& SQLiteDB::LastFailure() {
+    return lastFailure;
+}
+
+void SQLiteDB::ClearFailure() {
+    lastFailure = Status();
+}
+
+Status SQLiteDB::TakeFileFailure() {
+    return std::exchange(fileFailure, Status());
+}
+
+void SQLiteDB::NoteFailure(int rc) {
+    Status status = StatusOf(rc);
+    if (fileFailure.ok() && IsFileFailure(status.code())) fileFailure = status;
+    if (lastFailure.ok()) lastFailure = std::move(status);
+}
+
+void SQLiteDB::NoteFailure(Status status) {
+    if (lastFailure.ok()) lastFailure = std::move(status);
+}
+
+int SQLiteDB::Changes() {
+    return connection_ ? sqlite3_changes(connection_) : 0;
+}
+
 SQLiteDB::~SQLiteDB() {
-    if (connection_) sqlite3_interrupt(connection_);
+    InterruptRunning(connection_);
     CloseLocked();
 }
 
@@ -98,27 +195,38 @@ void SQLiteDB::CloseLocked() {
 
 void SQLiteDB::Close() {
     std::lock_guard lock(storeLock_);
-    if (connection_) sqlite3_interrupt(connection_);
+    InterruptRunning(connection_);
     CloseLocked();
     opened_ = false;
+    openStatus_ = Status(StatusCode::kNotFound, "no profile database is open");
+    transactionDepth_ = 0;
 }
 
 bool SQLiteDB::OpenFile(const std::string& path, int flags) {
-    if (connection_) sqlite3_interrupt(connection_);
+    InterruptRunning(connection_);
     CloseLocked();
-    if (sqlite3_open_v2(path.c_str(), &connection_, flags | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
+    transactionDepth_ = 0;
+    if (int rc = sqlite3_open_v2(path.c_str(), &connection_, flags | SQLITE_OPEN_FULLMUTEX, nullptr); rc != SQLITE_OK) {
+        openStatus_ = StatusOf(rc);
         sqlite3_close(connection_);
         connection_ = nullptr;
         return false;
     }
     sqlite3_busy_timeout(connection_, 2000);
-    // A file that is not a database, is damaged or comes from a newer program: refuse it, untouched.
+    // A file that is not a database, is damaged, belongs to another program or comes from a newer
+    // one: refuse it, untouched.
     int version = 0;
-    if (QueryInt(connection_, "PRAGMA user_version", &version) != SQLITE_OK || version > kSchemaVersion ||
-        !PassesQuickCheck(connection_)) {
+    const int rc = QueryInt(connection_, "PRAGMA user_version", &version);
+    if (rc != SQLITE_OK || version > kSchemaVersion || !PassesQuickCheck(connection_) ||
+        ReadContents(connection_) == Contents::kForeign) {
+        const Status why = StatusOf(rc);
+        openStatus_ = rc == SQLITE_OK || why.code() == StatusCode::kInvalid || why.code() == StatusCode::kDamaged
+                          ? Status(StatusCode::kDamaged, path + ": " + kDamagedCause)
+                          : why;
         CloseLocked();
         return false;
     }
+    openStatus_ = Status();
     // Write-ahead log with normal syncing: a crash or power loss loses at most the last
     // transactions, never the file. A read-only file keeps its journal mode and stays readable.
     sqlite3_exec(connection_, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
@@ -128,12 +236,20 @@ bool SQLiteDB::OpenFile(const std::string& path, int flags) {
 
 bool SQLiteDB::CreateSchema() {
     if (!OpenFile(path_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) return false;
-    bool ok = true;
+    // All of it or nothing, so that a full disk never leaves half a schema behind.
+    int rc = sqlite3_exec(connection_, "BEGIN", nullptr, nullptr, nullptr);
     for (const char* statement : kSchema)
-        if (sqlite3_exec(connection_, statement, nullptr, nullptr, nullptr) != SQLITE_OK) ok = false;
+        if (rc == SQLITE_OK) rc = sqlite3_exec(connection_, statement, nullptr, nullptr, nullptr);
     std::string version = "PRAGMA user_version = " + std::to_string(kSchemaVersion);
-    if (sqlite3_exec(connection_, version.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) ok = false;
-    return ok;
+    if (rc == SQLITE_OK) rc = sqlite3_exec(connection_, version.c_str(), nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_exec(connection_, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        openStatus_ = StatusOf(rc);
+        if (!sqlite3_get_autocommit(connection_)) sqlite3_exec(connection_, "ROLLBACK", nullptr, nullptr, nullptr);
+        CloseLocked();
+        return false;
+    }
+    return true;
 }
 
 bool SQLiteDB::OpenForModel(const std::filesystem::path& dataFolder, std::u16string_view modelName, int modelType) {
@@ -141,10 +257,17 @@ bool SQLiteDB::OpenForModel(const std::filesystem::path& dataFolder, std::u16str
     path_ = ModelFile(dataFolder, modelName).string();
     modelType_ = modelType;
     std::error_code ec;
-    if (std::filesystem::exists(path_, ec))
+    const bool exists = std::filesystem::exists(path_, ec);
+    if (ec) {
+        openStatus_ = Status(StatusCode::kIo, path_ + ": " + ec.message());
+        opened_ = false;
+    } else if (!exists) {
+        opened_ = CreateSchema();
+    } else {
         opened_ = OpenFile(path_, SQLITE_OPEN_READWRITE);
-    else
-        opened_ = !ec && CreateSchema();
+        // An empty file (zero bytes, or a database without a table) holds nothing to lose: set it up.
+        if (opened_ && ReadContents(connection_) == Contents::kEmpty) opened_ = CreateSchema();
+    }
     return opened_;
 }
 
@@ -156,8 +279,13 @@ bool SQLiteDB::DeleteModelFile(const std::filesystem::path& dataFolder, std::u16
 }
 
 int SQLiteDB::Execute(const char* sql) {
-    if (!connection_) return kSqliteMisuse;
-    return sqlite3_exec(connection_, sql, nullptr, nullptr, nullptr);
+    if (!connection_) {
+        NoteFailure(kSqliteMisuse);
+        return kSqliteMisuse;
+    }
+    const int rc = sqlite3_exec(connection_, sql, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) NoteFailure(rc);
+    return rc;
 }
 
 long long SQLiteDB::LastInsertId() {
@@ -172,9 +300,13 @@ int SQLiteStatement::Prepare(const char* sql) {
     sqlite3_finalize(statement_);
     statement_ = nullptr;
     done_ = true;
-    if (!db_.Connection() || !sql) return kSqliteMisuse;
+    if (!db_.Connection() || !sql) {
+        db_.NoteFailure(kSqliteMisuse);
+        return kSqliteMisuse;
+    }
     int rc = sqlite3_prepare_v2(db_.Connection(), sql, -1, &statement_, nullptr);
     done_ = rc != SQLITE_OK;
+    if (rc != SQLITE_OK) db_.NoteFailure(rc);
     return rc;
 }
 
@@ -192,6 +324,7 @@ int SQLiteStatement::Step() {
     if (!statement_) return kSqliteMisuse;
     int rc = sqlite3_step(statement_);
     if (rc == SQLITE_DONE) done_ = true;
+    else if (rc != SQLITE_ROW && rc != SQLITE_OK) db_.NoteFailure(rc);
     return rc;
 }
 
@@ -206,18 +339,41 @@ std::u16string SQLiteStatement::ColumnText(int index) {
     return Utf8ToWide(std::string_view(text, static_cast<size_t>(sqlite3_column_bytes(statement_, index))));
 }
 
+// A savepoint outside a transaction begins one; released as the outermost, it commits.
 SQLiteAutoTransaction::SQLiteAutoTransaction(SQLiteDB& db) : db_(db) {
-    active_ = db_.Execute("BEGIN") == SQLITE_OK;
+    active_ = db_.Execute("SAVEPOINT vantrel") == SQLITE_OK;
+    if (active_) ++db_.transactionDepth_;
 }
 
 SQLiteAutoTransaction::~SQLiteAutoTransaction() {
-    if (active_) End();
+    if (active_) Rollback();
+}
+
+void SQLiteAutoTransaction::Rollback() {
+    active_ = false;
+    --db_.transactionDepth_;
+    sqlite3* c = db_.Connection();
+    // A full disk or an I/O error may already have rolled the whole transaction back.
+    if (!c || sqlite3_get_autocommit(c)) return;
+    sqlite3_exec(c, "ROLLBACK TO vantrel", nullptr, nullptr, nullptr);
+    sqlite3_exec(c, "RELEASE vantrel", nullptr, nullptr, nullptr);
 }
 
 bool SQLiteAutoTransaction::End() {
     if (!active_) return false;
+    sqlite3* c = db_.Connection();
+    if (!c || sqlite3_get_autocommit(c)) { // rolled back underneath: nothing of it is kept
+        db_.NoteFailure(kSqliteMisuse);
+        Rollback();
+        return false;
+    }
+    if (db_.Execute("RELEASE vantrel") != SQLITE_OK) {
+        Rollback();
+        return false;
+    }
     active_ = false;
-    return db_.Execute("END") == SQLITE_OK;
+    --db_.transactionDepth_;
+    return true;
 }
 
 } // namespace vantrel

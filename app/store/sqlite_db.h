@@ -6,6 +6,8 @@
 // switch or a factory reset is replacing.
 #pragma once
 
+#include "app/core/status.h"
+
 #include <sqlite3.h>
 
 #include <filesystem>
@@ -29,9 +31,9 @@ public:
 
     static std::filesystem::path ModelFile(const std::filesystem::path& dataFolder, std::u16string_view modelName);
 
-    // Opens the model's file, or creates it with the schema when it does not exist. A file that is
-    // not a database, is damaged, or was written by a newer schema is refused (false) and left as
-    // it is.
+    // Opens the model's file, or creates it with the schema when it does not exist or is empty. A
+    // file that is not a database, is damaged, or was written by a newer schema is refused (false)
+    // and left as it is; OpenStatus() then says why.
     bool OpenForModel(const std::filesystem::path& dataFolder, std::u16string_view modelName, int modelType = 0);
     void Close();
     // Removes the model's file (and its write-ahead log); the connection must be closed first.
@@ -41,13 +43,33 @@ public:
     bool Opened() const { return opened_; }
     int ModelType() const { return modelType_; }
     const std::string& Path() const { return path_; }
+    // Why the last open or create failed; ok while the database is open.
+    Status OpenStatus() const;
+
+    // The status of an SQLite result code on this file ("<file>: <cause>").
+    Status StatusOf(int rc) const;
+    // The first failure since ClearFailure() on the calling thread; each store operation starts
+    // with a clear one, so after a failure value it tells why.
+    static const Status& LastFailure();
+    static void ClearFailure();
+    // The first failure of the file itself (full, read-only, damaged, locked, I/O) on the calling
+    // thread since the last call, which clears it: a command checks it once at its end, so that
+    // no caller's unchecked write goes unreported.
+    static Status TakeFileFailure();
+    void NoteFailure(int rc);
+    void NoteFailure(Status status);
+    // Rows changed by the last statement; 0 without a connection.
+    int Changes();
+    // Savepoints open on this connection (see SQLiteAutoTransaction).
+    int TransactionDepth() const { return transactionDepth_; }
 
     // sqlite3_exec without a row handler; 21 without a connection.
     int Execute(const char* sql);
     // Row id of the last insert; -1 without a connection.
     long long LastInsertId();
 
-    std::mutex& StoreLock() { return storeLock_; }
+    // Recursive, so that a batch (an import) can hold it across the operations it runs.
+    std::recursive_mutex& StoreLock() { return storeLock_; }
     sqlite3* Connection() { return connection_; }
 
     // The schema version this program writes; a file with a higher one is never opened.
@@ -58,8 +80,12 @@ private:
     bool CreateSchema();
     void CloseLocked();
 
+    friend class SQLiteAutoTransaction;
+
     sqlite3* connection_ = nullptr;
-    std::mutex storeLock_;
+    std::recursive_mutex storeLock_;
+    Status openStatus_{StatusCode::kNotFound, "no profile database is open"};
+    int transactionDepth_ = 0;
     std::string path_;
     int modelType_ = 0;
     bool opened_ = false;
@@ -86,16 +112,23 @@ private:
     bool done_ = true;
 };
 
-// BEGIN on construction, END on End() or destruction.
+// A transaction that lands whole or not at all: it begins on construction, End() commits it,
+// and destruction without a successful End() rolls every change back. Made inside another one it
+// is a savepoint of it, so an operation is whole within a larger batch too.
 class SQLiteAutoTransaction {
 public:
     explicit SQLiteAutoTransaction(SQLiteDB& db);
     virtual ~SQLiteAutoTransaction();
     SQLiteAutoTransaction(const SQLiteAutoTransaction&) = delete;
     SQLiteAutoTransaction& operator=(const SQLiteAutoTransaction&) = delete;
+    // False when the transaction could not begin; every write of the operation then fails.
+    bool Active() const { return active_; }
+    // Commits (or releases the savepoint); false when that failed, and then nothing is kept.
     bool End();
 
 private:
+    void Rollback();
+
     SQLiteDB& db_;
     bool active_ = false;
 };

@@ -4,12 +4,17 @@
 // never interleave statements; none calls another. Without an open database each returns its
 // failure value: false, 0, an empty list, or (GetOtherData) its outputs unchanged. Inserts return
 // the new row id, 0 when nothing was stored. Text goes into statements only through binds.
+//
+// A failure value says that nothing of the operation was stored: every operation of several
+// statements is one transaction that lands whole or is rolled back. LastError() then tells what
+// failed (full disk, read-only, damaged, locked) with the file's name, for the calling thread.
 #pragma once
 
 #include "app/store/records.h"
 #include "app/store/sqlite_db.h"
 
 #include <initializer_list>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,8 +30,23 @@ class Store {
 public:
     explicit Store(SQLiteDB& db) : db_(db) {}
 
+    // Why the calling thread's last operation failed; ok when it did not.
+    static const Status& LastError() { return SQLiteDB::LastFailure(); }
+
+    // Several operations as one transaction, holding the store lock throughout: nothing of them
+    // is kept unless Commit() succeeds.
+    class Batch {
+    public:
+        explicit Batch(Store& store);
+        bool Commit() { return transaction_.End(); }
+
+    private:
+        std::unique_lock<std::recursive_mutex> lock_;
+        SQLiteAutoTransaction transaction_;
+    };
+
     // Default settings
-    void WriteDefaultSettings();
+    bool WriteDefaultSettings();
 
     // Profiles
     int InsertProfile(std::u16string_view name, std::u16string_view app);
@@ -41,7 +61,7 @@ public:
     int SaveKeyFunction(const KeyFunctionRecord& record);
     bool GetKeyFunction(int profile, int fnLayer, int keyCode, KeyFunctionRecord* out);
     int ListKeyFunctions(int profile, int fnLayer, std::vector<KeyFunctionRecord>* out);
-    void DeleteProfileKeyFunctions(int profile);
+    bool DeleteProfileKeyFunctions(int profile);
     int InsertOtherData(std::u16string_view macroDesc, std::u16string_view param, int type);
     bool GetOtherData(int macroValue, std::u16string* macroDesc, std::u16string* param, int* type);
 
@@ -55,7 +75,7 @@ public:
     bool GetMacro(int macroId, MacroRecord* out);
     int ListMacros(std::vector<MacroRecord>* out);
     int InsertMacroEvent(const MacroEventRecord& record);
-    void InsertMacroEvents(const std::vector<MacroEventRecord>& records);
+    bool InsertMacroEvents(const std::vector<MacroEventRecord>& records);
     int ListMacroEvents(int macroId, std::vector<MacroEventRecord>* out);
     bool DeleteMacroEvents(int macroId);
     int CountMacroActions(int macroId);
@@ -79,6 +99,11 @@ public:
     int GetSelectedMusicLayer();
 
 private:
+    // Holds the store lock and starts the calling thread's failure afresh.
+    struct Operation {
+        explicit Operation(SQLiteDB& db) : lock(db.StoreLock()) { SQLiteDB::ClearFailure(); }
+        std::lock_guard<std::recursive_mutex> lock;
+    };
     // One bound parameter.
     struct Value {
         Value(int v) : isText(false), number(v) {}

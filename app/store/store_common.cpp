@@ -15,7 +15,11 @@ void Store::Bind(SQLiteStatement& st, std::initializer_list<Value> values) {
     }
 }
 
+Store::Batch::Batch(Store& store) : lock_(store.db_.StoreLock()), transaction_((SQLiteDB::ClearFailure(), store.db_)) {}
+
 bool Store::Write(const char* sql, std::initializer_list<Value> values) {
+    // A transaction that SQLite rolled back (full disk, I/O error) takes every later write with it.
+    if (db_.TransactionDepth() > 0 && (!db_.Connection() || sqlite3_get_autocommit(db_.Connection()))) return false;
     SQLiteStatement st(db_);
     if (st.Prepare(sql) != SQLITE_OK) return false;
     Bind(st, values);
@@ -36,17 +40,19 @@ int Store::ReadInt(const char* sql, std::initializer_list<Value> values, int fal
     return st.Step() == SQLITE_ROW ? st.ColumnInt(0) : fallback;
 }
 
-void Store::WriteDefaultSettings() {
+bool Store::WriteDefaultSettings() {
     static constexpr const char16_t* kRows[][2] = {
         {u"version", u"1.0.1"},       {u"keyboard_layout", u"1"}, {u"fn_layer", u"0"},
         {u"lightmode", u"1"},         {u"sleep_light", u"1"},     {u"userlight", u"0"},
         {u"customlight_run", u"0"},   {u"gamemode", u"0"},        {u"disable_alttab", u"0"},
         {u"disable_altf4", u"0"},     {u"disable_win", u"0"},
     };
-    std::lock_guard lock(db_.StoreLock());
+    Operation op(db_);
     SQLiteAutoTransaction transaction(db_);
+    if (!transaction.Active()) return false;
     for (const auto& row : kRows)
-        Write("INSERT INTO t_configdata(profile, key, value) VALUES (?, ?, ?);", {1, row[0], row[1]});
+        if (!Write("INSERT INTO t_configdata(profile, key, value) VALUES (?, ?, ?);", {1, row[0], row[1]})) return false;
+    return transaction.End();
 }
 
 } // namespace vantrel

@@ -23,12 +23,12 @@ void ReadLight(SQLiteStatement& st, LightRecord* r) {
 } // namespace
 
 int Store::CountLights(int profile) {
-    std::lock_guard lock(db_.StoreLock());
+    Operation op(db_);
     return ReadInt("select count(*) FROM t_light_data WHERE profile = ?", {profile}, 0);
 }
 
 int Store::InsertLight(const LightRecord& r) {
-    std::lock_guard lock(db_.StoreLock());
+    Operation op(db_);
     return Insert("INSERT INTO t_light_data(profile, name, mode, brightness, speed, direction, \t\t\t\t\t colorful, "
                   "colorindex, color_value, config_func, reserved, status) \t\t\t\t\t VALUES (?, ?, ?, ?, ?, ?, ?, ?, "
                   "?, ?, ?, ?);",
@@ -37,7 +37,7 @@ int Store::InsertLight(const LightRecord& r) {
 }
 
 bool Store::UpdateLight(int profile, int mode, const LightRecord& r) {
-    std::lock_guard lock(db_.StoreLock());
+    Operation op(db_);
     return Write("UPDATE t_light_data SET brightness = ?, speed = ?, direction = ?, colorful = ?, colorindex = ?,\t\t\t "
                  "color_value = ?, config_func = ?, reserved = ? WHERE profile = ? AND mode = ?",
                  {r.brightness, r.speed, r.direction, r.colorful, r.colorindex, r.color_value, r.config_func,
@@ -45,20 +45,28 @@ bool Store::UpdateLight(int profile, int mode, const LightRecord& r) {
 }
 
 bool Store::ActivateLight(int profile, int mode) {
-    std::lock_guard lock(db_.StoreLock());
+    Operation op(db_);
+    // Each profile keeps its own light mode: clearing the flag of every profile's rows made a
+    // profile forget its light as soon as another one chose one.
     SQLiteAutoTransaction transaction(db_);
-    Write("UPDATE t_light_data SET status = ?", {0});
-    return Write("UPDATE t_light_data SET status = ? WHERE profile = ? and mode = ?", {1, profile, mode}) &&
-           transaction.End();
+    if (!transaction.Active() || !Write("UPDATE t_light_data SET status = ? WHERE profile = ?", {0, profile}) ||
+        !Write("UPDATE t_light_data SET status = ? WHERE profile = ? and mode = ?", {1, profile, mode}))
+        return false;
+    if (db_.Changes() == 0) {
+        db_.NoteFailure(Status(StatusCode::kNotFound, db_.Path() + ": profile " + std::to_string(profile) +
+                                                          " has no light mode " + std::to_string(mode)));
+        return false;
+    }
+    return transaction.End();
 }
 
 int Store::GetActiveLightMode(int profile) {
-    std::lock_guard lock(db_.StoreLock());
+    Operation op(db_);
     return ReadInt("SELECT mode FROM t_light_data WHERE profile = ? and status = ?", {profile, 1}, 0);
 }
 
 bool Store::GetLight(int profile, int mode, LightRecord* out) {
-    std::lock_guard lock(db_.StoreLock());
+    Operation op(db_);
     SQLiteStatement st(db_);
     if (st.Prepare("SELECT * FROM t_light_data WHERE profile = ? AND mode = ?") != SQLITE_OK) return false;
     Bind(st, {profile, mode});
@@ -68,7 +76,7 @@ bool Store::GetLight(int profile, int mode, LightRecord* out) {
 }
 
 int Store::ListLights(int profile, std::vector<LightRecord>* out) {
-    std::lock_guard lock(db_.StoreLock());
+    Operation op(db_);
     out->clear();
     SQLiteStatement st(db_);
     if (st.Prepare("SELECT * FROM t_light_data WHERE profile = ?") != SQLITE_OK) return 0;
@@ -82,22 +90,24 @@ int Store::ListLights(int profile, std::vector<LightRecord>* out) {
 }
 
 int Store::InsertKeyLights(const std::vector<KeyLightRecord>& records) {
-    std::lock_guard lock(db_.StoreLock());
+    Operation op(db_);
     if (!db_.IsOpen()) return 0;
     SQLiteAutoTransaction transaction(db_);
+    if (!transaction.Active()) return 0;
     for (const KeyLightRecord& r : records)
-        Insert("INSERT INTO t_key_light_data(profile, light_id, key_code, key_rgb) VALUES (?, ?, ?, ?);",
-               {r.profile, r.light_id, r.key_code, r.key_rgb});
-    return static_cast<int>(records.size());
+        if (!Insert("INSERT INTO t_key_light_data(profile, light_id, key_code, key_rgb) VALUES (?, ?, ?, ?);",
+                    {r.profile, r.light_id, r.key_code, r.key_rgb}))
+            return 0;
+    return transaction.End() ? static_cast<int>(records.size()) : 0;
 }
 
 bool Store::DeleteKeyLights() {
-    std::lock_guard lock(db_.StoreLock());
+    Operation op(db_);
     return Write("DELETE FROM t_key_light_data WHERE light_id = ?", {kKeyColourLightId});
 }
 
 int Store::ListKeyLights(int lightId, std::vector<KeyLightRecord>* out) {
-    std::lock_guard lock(db_.StoreLock());
+    Operation op(db_);
     out->clear();
     SQLiteStatement st(db_);
     if (st.Prepare("SELECT * FROM t_key_light_data WHERE light_id = ?") != SQLITE_OK) return 0;
@@ -115,19 +125,19 @@ int Store::ListKeyLights(int lightId, std::vector<KeyLightRecord>* out) {
 }
 
 int Store::CountMusicLayers() {
-    std::lock_guard lock(db_.StoreLock());
+    Operation op(db_);
     return ReadInt("select count(*) FROM t_musiclayer_data WHERE profile = ?", {kMusicProfile}, 0);
 }
 
 int Store::InsertMusicLayer(std::u16string_view name, int foremode) {
-    std::lock_guard lock(db_.StoreLock());
+    Operation op(db_);
     return Insert("INSERT INTO t_musiclayer_data(profile, name, deviceindex, foremode, fore_amplitude, backmode, "
                   "backb_right, sel) \t\t\t\t\t\t\t\t\t\t\t\t\tVALUES (?, ?, ?, ?, ?, ?, ?, ?);",
                   {kMusicProfile, name, 0, foremode, 300, 0, 100, 0});
 }
 
 bool Store::GetMusicLayer(int layerId, MusicLayerRecord* out) {
-    std::lock_guard lock(db_.StoreLock());
+    Operation op(db_);
     SQLiteStatement st(db_);
     if (st.Prepare("SELECT * FROM t_musiclayer_data WHERE layer_id = ?") != SQLITE_OK) return false;
     Bind(st, {layerId});
@@ -144,23 +154,23 @@ bool Store::GetMusicLayer(int layerId, MusicLayerRecord* out) {
 }
 
 bool Store::UpdateMusicLayer(const MusicLayerRecord& r) {
-    std::lock_guard lock(db_.StoreLock());
+    Operation op(db_);
     return Write("UPDATE t_musiclayer_data SET deviceindex= ?, foremode= ?, fore_amplitude = ?, backmode= ?, "
                  "backb_right= ? WHERE layer_id = ?",
                  {r.deviceindex, r.foremode, r.fore_amplitude, r.backmode, r.backb_right, kMusicLayerId});
 }
 
 bool Store::SelectMusicLayer() {
-    std::lock_guard lock(db_.StoreLock());
+    Operation op(db_);
     SQLiteAutoTransaction transaction(db_);
-    Write("UPDATE t_musiclayer_data SET sel = ? WHERE profile = ?", {0, kMusicProfile});
-    return Write("UPDATE t_musiclayer_data SET sel = ? WHERE profile = ? AND layer_id = ?",
+    return transaction.Active() && Write("UPDATE t_musiclayer_data SET sel = ? WHERE profile = ?", {0, kMusicProfile}) &&
+           Write("UPDATE t_musiclayer_data SET sel = ? WHERE profile = ? AND layer_id = ?",
                  {1, kMusicProfile, kMusicLayerId}) &&
            transaction.End();
 }
 
 int Store::GetSelectedMusicLayer() {
-    std::lock_guard lock(db_.StoreLock());
+    Operation op(db_);
     return ReadInt("SELECT layer_id FROM t_musiclayer_data WHERE profile = ? AND sel = ?", {kMusicProfile, 1}, 0);
 }
 

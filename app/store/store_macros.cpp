@@ -24,38 +24,38 @@ void ReadMacro(SQLiteStatement& st, MacroRecord* r) {
 } // namespace
 
 int Store::InsertMacro(std::u16string_view name) {
-    std::lock_guard lock(db_.StoreLock());
+    Operation op(db_);
     return Insert(kInsertMacro, {1, 1, 0, 0, name});
 }
 
 int Store::InsertMacroRecord(const MacroRecord& r) {
-    std::lock_guard lock(db_.StoreLock());
+    Operation op(db_);
     return Insert(kInsertMacro, {r.play_times, r.delay_type, r.delay_time, r.link_count, r.name});
 }
 
 bool Store::RenameMacro(int macroId, std::u16string_view name) {
-    std::lock_guard lock(db_.StoreLock());
+    Operation op(db_);
     return Write("UPDATE t_macro_data SET name = ? WHERE macro_id = ?", {name, macroId});
 }
 
 bool Store::UpdateMacroPlayback(const MacroRecord& r) {
-    std::lock_guard lock(db_.StoreLock());
+    Operation op(db_);
     return Write("UPDATE t_macro_data SET play_times = ?, delay_type = ?, \t\t\t\t\t delay_time = ? WHERE macro_id = ?",
                  {r.play_times, r.delay_type, r.delay_time, r.macro_id});
 }
 
 bool Store::DeleteMacro(int macroId) {
-    std::lock_guard lock(db_.StoreLock());
+    Operation op(db_);
     // All three or none: no key may be left pointing at a macro that is gone.
     SQLiteAutoTransaction transaction(db_);
-    if (!Write("DELETE FROM t_macro_data WHERE macro_id = ?", {macroId})) return false;
-    Write("DELETE FROM t_macrorecord WHERE macro_id = ?", {macroId});
-    return Write("DELETE FROM t_key_macro_data WHERE macro_type = ? and macro_value = ?", {kMacroFunctionKind, macroId}) &&
+    return transaction.Active() && Write("DELETE FROM t_macro_data WHERE macro_id = ?", {macroId}) &&
+           Write("DELETE FROM t_macrorecord WHERE macro_id = ?", {macroId}) &&
+           Write("DELETE FROM t_key_macro_data WHERE macro_type = ? and macro_value = ?", {kMacroFunctionKind, macroId}) &&
            transaction.End();
 }
 
 bool Store::GetPlayTimes(int macroId, int* playTimes) {
-    std::lock_guard lock(db_.StoreLock());
+    Operation op(db_);
     SQLiteStatement st(db_);
     if (st.Prepare("SELECT play_times FROM t_macro_data WHERE macro_id = ?") != SQLITE_OK) return false;
     Bind(st, {macroId});
@@ -65,7 +65,7 @@ bool Store::GetPlayTimes(int macroId, int* playTimes) {
 }
 
 bool Store::GetMacro(int macroId, MacroRecord* out) {
-    std::lock_guard lock(db_.StoreLock());
+    Operation op(db_);
     SQLiteStatement st(db_);
     if (st.Prepare("SELECT * FROM t_macro_data WHERE macro_id = ?") != SQLITE_OK) return false;
     Bind(st, {macroId});
@@ -75,7 +75,7 @@ bool Store::GetMacro(int macroId, MacroRecord* out) {
 }
 
 int Store::ListMacros(std::vector<MacroRecord>* out) {
-    std::lock_guard lock(db_.StoreLock());
+    Operation op(db_);
     out->clear();
     SQLiteStatement st(db_);
     if (st.Prepare("SELECT * FROM t_macro_data") != SQLITE_OK) return 0;
@@ -88,19 +88,21 @@ int Store::ListMacros(std::vector<MacroRecord>* out) {
 }
 
 int Store::InsertMacroEvent(const MacroEventRecord& r) {
-    std::lock_guard lock(db_.StoreLock());
+    Operation op(db_);
     return Insert(kInsertEvent, {r.macro_id, r.type, r.record_index, r.desc, r.value, r.delay_time});
 }
 
-void Store::InsertMacroEvents(const std::vector<MacroEventRecord>& records) {
-    std::lock_guard lock(db_.StoreLock());
+bool Store::InsertMacroEvents(const std::vector<MacroEventRecord>& records) {
+    Operation op(db_);
     SQLiteAutoTransaction transaction(db_);
+    if (!transaction.Active()) return false;
     for (const MacroEventRecord& r : records)
-        Insert(kInsertEvent, {r.macro_id, r.type, r.record_index, r.desc, r.value, r.delay_time});
+        if (!Insert(kInsertEvent, {r.macro_id, r.type, r.record_index, r.desc, r.value, r.delay_time})) return false;
+    return transaction.End();
 }
 
 int Store::ListMacroEvents(int macroId, std::vector<MacroEventRecord>* out) {
-    std::lock_guard lock(db_.StoreLock());
+    Operation op(db_);
     out->clear();
     SQLiteStatement st(db_);
     if (st.Prepare(kListEvents) != SQLITE_OK) return 0;
@@ -120,12 +122,12 @@ int Store::ListMacroEvents(int macroId, std::vector<MacroEventRecord>* out) {
 }
 
 bool Store::DeleteMacroEvents(int macroId) {
-    std::lock_guard lock(db_.StoreLock());
+    Operation op(db_);
     return Write("DELETE FROM t_macrorecord WHERE macro_id = ?", {macroId});
 }
 
 int Store::CountMacroActions(int macroId) {
-    std::lock_guard lock(db_.StoreLock());
+    Operation op(db_);
     SQLiteStatement st(db_);
     if (st.Prepare(kListEvents) != SQLITE_OK) return 0;
     Bind(st, {macroId});

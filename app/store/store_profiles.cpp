@@ -21,22 +21,22 @@ void ReadKeyFunction(SQLiteStatement& st, KeyFunctionRecord* r) {
 } // namespace
 
 int Store::InsertProfile(std::u16string_view name, std::u16string_view app) {
-    std::lock_guard lock(db_.StoreLock());
+    Operation op(db_);
     return Insert("INSERT INTO t_profile_data(name, status, app, type) VALUES (?, ?, ?, ?);", {name, 0, app, 0});
 }
 
 bool Store::DeleteProfile(int profile) {
-    std::lock_guard lock(db_.StoreLock());
+    Operation op(db_);
     return Write("DELETE FROM t_profile_data WHERE profile = ?", {profile});
 }
 
 bool Store::RenameProfile(int profile, std::u16string_view name) {
-    std::lock_guard lock(db_.StoreLock());
+    Operation op(db_);
     return Write("UPDATE t_profile_data SET name = ? WHERE profile = ?", {name, profile});
 }
 
 bool Store::GetProfileName(int profile, std::u16string* name) {
-    std::lock_guard lock(db_.StoreLock());
+    Operation op(db_);
     name->clear();
     SQLiteStatement st(db_);
     if (st.Prepare("SELECT name FROM t_profile_data WHERE profile = ?") != SQLITE_OK) return false;
@@ -47,7 +47,7 @@ bool Store::GetProfileName(int profile, std::u16string* name) {
 }
 
 int Store::ListProfiles(std::vector<ProfileRecord>* out) {
-    std::lock_guard lock(db_.StoreLock());
+    Operation op(db_);
     out->clear();
     SQLiteStatement st(db_);
     if (st.Prepare("SELECT * FROM t_profile_data") != SQLITE_OK) return 0;
@@ -64,37 +64,47 @@ int Store::ListProfiles(std::vector<ProfileRecord>* out) {
 }
 
 bool Store::ActivateProfile(int profile) {
-    std::lock_guard lock(db_.StoreLock());
-    // One transaction, so that a crash between the two never leaves no profile active.
+    Operation op(db_);
+    // One transaction, so that neither a crash nor a missing profile leaves no profile active.
     SQLiteAutoTransaction transaction(db_);
-    Write("UPDATE t_profile_data SET status = ?", {0});
-    return Write("UPDATE t_profile_data SET status = ? WHERE profile = ?", {1, profile}) && transaction.End();
+    if (!transaction.Active() || !Write("UPDATE t_profile_data SET status = ?", {0}) ||
+        !Write("UPDATE t_profile_data SET status = ? WHERE profile = ?", {1, profile}))
+        return false;
+    if (db_.Changes() != 1) {
+        db_.NoteFailure(Status(StatusCode::kNotFound, db_.Path() + ": no profile " + std::to_string(profile)));
+        return false;
+    }
+    return transaction.End();
 }
 
 int Store::GetActiveProfile() {
-    std::lock_guard lock(db_.StoreLock());
+    Operation op(db_);
     return ReadInt("SELECT profile FROM t_profile_data WHERE status = ?", {1}, 0);
 }
 
 int Store::SaveKeyFunction(const KeyFunctionRecord& r) {
     if (r.key_code == 0) return 0;
-    std::lock_guard lock(db_.StoreLock());
+    Operation op(db_);
     // Delete and insert together: a crash in between must not lose the assignment.
     SQLiteAutoTransaction transaction(db_);
-    if (!Write("DELETE FROM t_key_macro_data WHERE profile = ? and fn_layer = ? and key_code = ?",
+    if (!transaction.Active() ||
+        !Write("DELETE FROM t_key_macro_data WHERE profile = ? and fn_layer = ? and key_code = ?",
                {r.profile, r.fn_layer, r.key_code}))
         return 0;
-    if (r.macro_value == 0 && r.macro_value2 == 0) return 0;
+    if (r.macro_value == 0 && r.macro_value2 == 0) { // the key gets its own function back
+        transaction.End();
+        return 0;
+    }
     int id = Insert("INSERT INTO t_key_macro_data(profile, fn_layer, key_code, layout_value, layout_desc,                     "
                     "macro_type, macro_value, macro_value2, macro_value3, macro_desc) \t\t\t\t\t VALUES (?, ?, ?, ?, "
                     "?, ?, ?, ?, ?, ?);",
                     {r.profile, r.fn_layer, r.key_code, r.layout_value, r.layout_desc, r.macro_type, r.macro_value,
                      r.macro_value2, r.macro_value3, r.macro_desc});
-    return transaction.End() ? id : 0;
+    return id != 0 && transaction.End() ? id : 0;
 }
 
 bool Store::GetKeyFunction(int profile, int fnLayer, int keyCode, KeyFunctionRecord* out) {
-    std::lock_guard lock(db_.StoreLock());
+    Operation op(db_);
     SQLiteStatement st(db_);
     if (st.Prepare("SELECT * FROM t_key_macro_data WHERE profile = ? and fn_layer = ? and key_code = ?") != SQLITE_OK)
         return false;
@@ -105,7 +115,7 @@ bool Store::GetKeyFunction(int profile, int fnLayer, int keyCode, KeyFunctionRec
 }
 
 int Store::ListKeyFunctions(int profile, int fnLayer, std::vector<KeyFunctionRecord>* out) {
-    std::lock_guard lock(db_.StoreLock());
+    Operation op(db_);
     out->clear();
     SQLiteStatement st(db_);
     if (st.Prepare("SELECT * FROM t_key_macro_data WHERE profile = ? and fn_layer = ?") != SQLITE_OK) return 0;
@@ -118,18 +128,18 @@ int Store::ListKeyFunctions(int profile, int fnLayer, std::vector<KeyFunctionRec
     return static_cast<int>(out->size());
 }
 
-void Store::DeleteProfileKeyFunctions(int profile) {
-    std::lock_guard lock(db_.StoreLock());
-    Write("DELETE FROM t_key_macro_data WHERE profile = ?", {profile});
+bool Store::DeleteProfileKeyFunctions(int profile) {
+    Operation op(db_);
+    return Write("DELETE FROM t_key_macro_data WHERE profile = ?", {profile});
 }
 
 int Store::InsertOtherData(std::u16string_view macroDesc, std::u16string_view param, int type) {
-    std::lock_guard lock(db_.StoreLock());
+    Operation op(db_);
     return Insert("INSERT INTO t_key_otherdata(macro_desc, param, type) VALUES (?, ?, ?);", {macroDesc, param, type});
 }
 
 bool Store::GetOtherData(int macroValue, std::u16string* macroDesc, std::u16string* param, int* type) {
-    std::lock_guard lock(db_.StoreLock());
+    Operation op(db_);
     SQLiteStatement st(db_);
     if (st.Prepare("SELECT macro_desc, param, type FROM t_key_otherdata WHERE macro_value = ?") != SQLITE_OK)
         return false;

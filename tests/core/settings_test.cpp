@@ -47,7 +47,9 @@ TEST(Settings, StoreThatCannotBeOpened) {
     // A folder where the file should be: it exists but can never be read.
     std::filesystem::create_directories(dir / "settings.ini");
     SettingsStore store(dir / "settings.ini");
-    EXPECT_EQ(store.ReadLanguageId(), kDefaultLanguageId);
+    EXPECT_EQ(store.ReadLanguageId(), 0); // the user's language, not a fixed one
+    EXPECT_NE(store.Warning().find((dir / "settings.ini").string()), std::string::npos) << store.Warning();
+    EXPECT_EQ(ResolveLanguageId(store, 1033), 1033);
     EXPECT_EQ(store.ReadSetting(u"exit_mode"), 0);
     store.WriteSetting(u"exit_mode", u"2");
     EXPECT_TRUE(std::filesystem::is_directory(dir / "settings.ini"));
@@ -56,7 +58,8 @@ TEST(Settings, StoreThatCannotBeOpened) {
     SettingsStore uncreatable(dir / "settings.ini" / "x" / "settings.ini");
     std::filesystem::permissions(dir / "settings.ini", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     if (::geteuid() != 0) {
-        EXPECT_EQ(uncreatable.ReadLanguageId(), kDefaultLanguageId);
+        EXPECT_EQ(uncreatable.ReadLanguageId(), 0);
+        EXPECT_FALSE(uncreatable.Warning().empty());
     }
 
     // A missing store is not created by a write.

@@ -1,4 +1,5 @@
 #include "app/core/files.h"
+#include "app/core/text_encoding.h"
 #include "app/keys/key_function.h"
 #include "app/macros/macro_exchange.h"
 #include "app/macros/macro_payloads.h"
@@ -6,6 +7,11 @@
 #include "tests/support/key_bench.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+#include <algorithm>
 
 namespace vantrel {
 namespace {
@@ -52,7 +58,7 @@ TEST(MacroExchange, FilesThatAreNotMacros) {
         {"malformed", "<macro><macroinfo times='1'>", false, 0},
         {"binary", std::string("\x00\xFF\x13", 3), false, 0},
         {"empty items", "<macro><macroinfo times='2' type='1' delaytime='0'/><macroitems/></macro>", true, 0},
-        {"odd values", "<macro><macroinfo times='x'/><macroitems><item type='9' value='-5' delay_time='y'/></macroitems></macro>",
+        {"odd values", "<macro><macroinfo times='x'/><macroitems><item type='2' value='65' delay_time='y'/></macroitems></macro>",
          true, 1},
     };
     for (const Case& c : cases) {
@@ -145,7 +151,7 @@ TEST(ProfileExchange, RoundTripThroughBothKeyboards) {
     std::u16string name;
     a2.store_.GetProfileName(ia.profile, &name);
     EXPECT_EQ(name, u"Gaming");
-    EXPECT_EQ(ia.importedMacros.size(), 2u); // the macro was written once per key
+    EXPECT_EQ(ia.importedMacros.size(), 1u); // written once per key, made once
     a2.profile_ = ia.profile;
     b2.profile_ = ib.profile;
     const Written after = WriteBoth(a2, b2);
@@ -187,13 +193,126 @@ TEST(ProfileExchange, BadFilesImportNothing) {
     rig.store_.ListProfiles(&after);
     EXPECT_EQ(after.size(), before.size());
 
-    // Odd but well-formed: missing attributes, unknown kinds, a macro id not in the file.
+    // Odd but well-formed: missing attributes read as 0 and store nothing for their key.
     ASSERT_TRUE(WriteFileAtomically(rig.dir_ / "odd.xml",
-                                    "<profile><keyitems><item key_code='4' macro_type='99' macro_value='5'/>"
-                                    "<item key_code='5' macro_type='3' macro_value='77'/><item/></keyitems></profile>"));
+                                    "<profile><keyitems><item key_code='4' macro_type='2' macro_value='5'/>"
+                                    "<item/></keyitems></profile>"));
     ProfileImport odd = ImportProfile(rig.store_, rig.dir_ / "odd.xml");
     std::vector<KeyFunctionRecord> keys;
-    EXPECT_EQ(rig.store_.ListKeyFunctions(odd.profile, 0, &keys), 2);
+    EXPECT_EQ(rig.store_.ListKeyFunctions(odd.profile, 0, &keys), 1);
+}
+
+// An export that cannot be written says so, and a device stays a device. A node of the kernel's
+// "full" device is made in the test's folder, so that a fault never replaces the real one.
+TEST(Exchange, ExportWriteErrorsAreReported) {
+    KeyRig rig(KeyboardFamily::kA);
+    const int macro = rig.Macro(4);
+    rig.Key(0x09, kMacro, macro, u"M");
+    const auto full = rig.dir_ / "full";
+    if (::mknod(full.c_str(), S_IFCHR | 0666, ::makedev(1, 7)) != 0) GTEST_SKIP() << "cannot make a device node";
+    EXPECT_FALSE(ExportProfile(rig.store_, rig.profile_, u"P", full));
+    EXPECT_FALSE(ExportMacro(rig.store_, macro, full));
+    struct stat st {};
+    ASSERT_EQ(::stat(full.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode)) << "the device was replaced by a file";
+    EXPECT_FALSE(ExportMacro(rig.store_, macro, rig.dir_.path())); // a folder
+    EXPECT_FALSE(ExportMacro(rig.store_, macro, rig.dir_ / "no such folder" / "m.xml"));
+}
+
+// Values no keyboard can hold are brought into range, or refuse the file with its name and the
+// item; nothing of a refused file is stored.
+TEST(Exchange, OutOfRangeValuesAreClampedOrRefused) {
+    KeyRig rig(KeyboardFamily::kA);
+    struct Case {
+        const char* name;
+        std::string macroInfo, item;
+        bool accepted;
+        int playTimes, delay; // stored, when accepted
+    } cases[] = {
+        {"repeat -1", "times='-1'", "type='2' value='65' delay_time='10'", true, 1, 10},
+        {"repeat 2147483647", "times='2147483647'", "type='2' value='65' delay_time='10'", true, 99, 10},
+        {"delay -5", "times='1'", "type='2' value='65' delay_time='-5'", true, 1, 0},
+        {"delay -2147483648", "times='1'", "type='2' value='65' delay_time='-2147483648'", true, 1, 0},
+        {"delay 2147483647", "times='1'", "type='3' value='65' delay_time='2147483647'", true, 1, 31000},
+        {"event kind 7", "times='1'", "type='7' value='65' delay_time='0'", false, 0, 0},
+        {"event kind -1", "times='1'", "type='-1' value='65' delay_time='0'", false, 0, 0},
+        {"key code 300", "times='1'", "type='2' value='300' delay_time='0'", false, 0, 0},
+    };
+    std::vector<MacroRecord> before;
+    rig.store_.ListMacros(&before);
+    size_t made = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string macroFile = "<macro><macroinfo " + c.macroInfo + "/><macroitems><item desc='A' " + c.item +
+                                      "/></macroitems></macro>";
+        ASSERT_TRUE(WriteFileAtomically(rig.dir_ / "m.xml", macroFile));
+        std::string error;
+        const int id = ImportMacro(rig.store_, rig.dir_ / "m.xml", &error);
+        EXPECT_EQ(id != 0, c.accepted);
+        // The same macro inside a profile file, bound to a key.
+        const std::string profileFile = "<profile><keyitems><item key_code='4' macro_type='3' macro_value='50'/>"
+                                        "</keyitems><macroinfo name='In' macro_id='50' " + c.macroInfo +
+                                        "><macroitems><item desc='A' " + c.item + "/></macroitems></macroinfo></profile>";
+        ASSERT_TRUE(WriteFileAtomically(rig.dir_ / "p.xml", profileFile));
+        ProfileImport p = ImportProfile(rig.store_, rig.dir_ / "p.xml");
+        EXPECT_EQ(p.profile != 0, c.accepted);
+        if (!c.accepted) {
+            EXPECT_NE(error.find((rig.dir_ / "m.xml").string() + ": item 1"), std::string::npos) << error;
+            EXPECT_NE(p.error.find((rig.dir_ / "p.xml").string()), std::string::npos) << p.error;
+            continue;
+        }
+        made += 2;
+        for (int macro : {id, p.importedMacros.at(0)}) {
+            MacroRecord m;
+            ASSERT_TRUE(rig.store_.GetMacro(macro, &m));
+            EXPECT_EQ(m.play_times, c.playTimes);
+            std::vector<MacroEventRecord> events;
+            ASSERT_EQ(rig.store_.ListMacroEvents(macro, &events), 1);
+            EXPECT_EQ(events[0].delay_time, c.delay);
+        }
+    }
+    std::vector<MacroRecord> after;
+    rig.store_.ListMacros(&after);
+    EXPECT_EQ(after.size(), before.size() + made);
+
+    // A key bound to a macro that neither the file nor the store holds.
+    ASSERT_TRUE(WriteFileAtomically(rig.dir_ / "missing.xml",
+                                    "<profile><keyitems><item key_code='4' macro_type='3' macro_value='777'/>"
+                                    "</keyitems></profile>"));
+    ProfileImport missing = ImportProfile(rig.store_, rig.dir_ / "missing.xml");
+    EXPECT_EQ(missing.profile, 0);
+    EXPECT_NE(missing.error.find("macro 777"), std::string::npos) << missing.error;
+    std::vector<ProfileRecord> profiles;
+    rig.store_.ListProfiles(&profiles);
+    for (const ProfileRecord& r : profiles) EXPECT_NE(r.name, u"missing");
+}
+
+// Entries are found by name: an import never gives one a name another carries, nor an empty one.
+TEST(Exchange, ImportedNamesAreUniqueAndNeverEmpty) {
+    KeyRig rig(KeyboardFamily::kA);
+    const std::string macro = "<macro><macroinfo times='1'/><macroitems/></macro>";
+    const std::string profile = "<profile><keyitems/></profile>";
+    std::vector<std::u16string> macroNames, profileNames;
+    for (const char* file : {"Copy.xml", "Copy.v2.xml", "..m.xml", ".hidden.xml"}) {
+        ASSERT_TRUE(WriteFileAtomically(rig.dir_ / file, macro));
+        MacroRecord m;
+        ASSERT_TRUE(rig.store_.GetMacro(ImportMacro(rig.store_, rig.dir_ / file), &m)) << file;
+        macroNames.push_back(m.name);
+        ASSERT_TRUE(WriteFileAtomically(rig.dir_ / file, profile));
+        std::u16string name;
+        ASSERT_TRUE(rig.store_.GetProfileName(ImportProfile(rig.store_, rig.dir_ / file).profile, &name)) << file;
+        profileNames.push_back(name);
+    }
+    EXPECT_EQ(macroNames, (std::vector<std::u16string>{u"Copy", u"Copy 1", u"Macro 1", u"Macro 2"}));
+    std::vector<ProfileRecord> all;
+    rig.store_.ListProfiles(&all);
+    for (const std::u16string& name : profileNames) {
+        EXPECT_FALSE(name.empty());
+        EXPECT_EQ(std::count_if(all.begin(), all.end(), [&](const ProfileRecord& r) { return r.name == name; }), 1)
+            << WideToUtf8(name);
+    }
+    EXPECT_EQ(profileNames[0], u"Copy");
+    EXPECT_EQ(profileNames[1], u"Copy 1");
 }
 
 } // namespace

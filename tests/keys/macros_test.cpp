@@ -61,6 +61,10 @@ TEST_F(MacrosTest, RenameRulesAndSettingsLimits) {
     EXPECT_EQ(Name(id), u"Macro 1");
     EXPECT_EQ(macros_.Rename(id, u"Build & run"), RenameResult::kRenamed);
     EXPECT_EQ(Name(id), u"Build & run");
+    const int other = macros_.Create();
+    EXPECT_EQ(macros_.Rename(other, u"Build & run"), RenameResult::kTaken); // would make one unreachable
+    EXPECT_EQ(Name(other), u"Macro 1");
+    EXPECT_EQ(macros_.Rename(id, u"Build & run"), RenameResult::kRenamed); // its own name again
 
     struct Case {
         int typed, stored;

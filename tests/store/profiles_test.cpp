@@ -1,5 +1,6 @@
 #include "app/core/files.h"
 #include "app/store/profiles.h"
+#include "tests/support/fault_vfs.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@ public:
     void RefreshKeyPage() override { Add("refresh"); }
     void SetKeyboardViewEnabled(bool enabled) override { Add(enabled ? "view on" : "view off"); }
     void QueueWriteKeys() override { Add("write-keys"); }
+    void ShowError(const Status& status) override { Add("error " + std::to_string(static_cast<int>(status.code()))); }
     std::string Trace() {
         std::string out = trace_;
         trace_.clear();
@@ -37,6 +39,7 @@ private:
 class ProfilesTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        testing::InstallFaultVfs(); // before the database opens, so that it goes through it
         std::filesystem::create_directories(dir_ / "db");
         ASSERT_TRUE(WriteFileAtomically(dir_ / "1033.lan", "[KB.DIALOG]\n65=Profile\n"));
         ASSERT_TRUE(WriteFileAtomically(dir_ / "1034.lan", "[KB.DIALOG]\n65=Perfil\n"));
@@ -169,12 +172,64 @@ TEST_F(ProfilesTest, SwitchActivatesAndWritesKeys) {
     EXPECT_EQ(store_.GetActiveProfile(), profiles_.Entries()[2].id);
 }
 
-TEST_F(ProfilesTest, WithoutDatabaseTheListStaysEmpty) {
+TEST_F(ProfilesTest, WithoutDatabaseTheListStaysEmptyAndSaysWhy) {
     db_.Close();
+    page_.Trace();
+    EXPECT_FALSE(profiles_.FillProfileList());
+    EXPECT_TRUE(profiles_.Entries().empty());
+    EXPECT_FALSE(profiles_.NewProfile());
+    EXPECT_TRUE(profiles_.Entries().empty());
+    EXPECT_EQ(page_.Trace(), "error 6, error 6"); // not found: no database open
+}
+
+// The store's status column owns the active profile; the list never names another one.
+TEST_F(ProfilesTest, TheActiveProfileIsTheStoresOne) {
     profiles_.FillProfileList();
-    EXPECT_TRUE(profiles_.Entries().empty());
-    profiles_.NewProfile();
-    EXPECT_TRUE(profiles_.Entries().empty());
+    const int p1 = profiles_.Entries()[0].id, p2 = profiles_.Entries()[1].id;
+    // A new profile is active in the store too.
+    ASSERT_TRUE(profiles_.NewProfile());
+    EXPECT_EQ(store_.GetActiveProfile(), profiles_.ActiveProfile());
+    EXPECT_EQ(profiles_.ActiveProfile(), profiles_.Entries().back().id);
+    // Deleting another profile leaves the active one alone.
+    ASSERT_TRUE(profiles_.SwitchProfile(1));
+    page_.Trace();
+    ASSERT_TRUE(profiles_.DeleteProfileAt(2));
+    EXPECT_EQ(profiles_.ActiveProfile(), p2);
+    EXPECT_EQ(store_.GetActiveProfile(), p2);
+    EXPECT_EQ(profiles_.Selected(), 1);
+    EXPECT_EQ(page_.Trace(), "refresh"); // the keyboard holds the active profile already
+    // Deleting the active one makes the one before it active, in the store as well.
+    ASSERT_TRUE(profiles_.DeleteProfileAt(1));
+    EXPECT_EQ(profiles_.ActiveProfile(), p1);
+    EXPECT_EQ(store_.GetActiveProfile(), p1);
+    // A refill finds the same.
+    profiles_.FillProfileList();
+    EXPECT_EQ(profiles_.ActiveProfile(), p1);
+}
+
+TEST_F(ProfilesTest, RenameToATakenNameIsRefused) {
+    profiles_.FillProfileList();
+    page_.Trace();
+    EXPECT_FALSE(profiles_.Rename(0, u"Profile 2"));
+    EXPECT_EQ(page_.Trace(), "error 7");
+    EXPECT_EQ(profiles_.Entries()[0].name, u"Profile 1");
+    EXPECT_TRUE(profiles_.Rename(0, u"Profile 1")); // its own name again is fine
+}
+
+// On a full disk nothing changes, in the list or in the store, and the page is told.
+TEST_F(ProfilesTest, FullDiskChangesNothingAndSaysSo) {
+    profiles_.FillProfileList();
+    const int active = profiles_.ActiveProfile();
+    page_.Trace();
+    testing::ScopedWriteFault full(testing::WriteFault::kFull);
+    EXPECT_FALSE(profiles_.NewProfile());
+    EXPECT_FALSE(profiles_.SwitchProfile(2));
+    EXPECT_FALSE(profiles_.DeleteProfileAt(0));
+    EXPECT_FALSE(profiles_.Rename(1, u"Other"));
+    EXPECT_EQ(page_.Trace(), "error 1, error 1, error 1, error 1");
+    EXPECT_EQ(profiles_.Entries().size(), 3u);
+    EXPECT_EQ(profiles_.ActiveProfile(), active);
+    EXPECT_EQ(store_.GetActiveProfile(), active);
 }
 
 } // namespace

@@ -147,9 +147,10 @@ void ExpectAllOperationsFail(Store& store) {
     EXPECT_FALSE(store.UpdateMusicLayer(layer));
     EXPECT_FALSE(store.SelectMusicLayer());
     EXPECT_EQ(store.GetSelectedMusicLayer(), 0);
-    store.WriteDefaultSettings();
-    store.DeleteProfileKeyFunctions(1);
-    store.InsertMacroEvents({MacroEventRecord{}});
+    EXPECT_FALSE(store.WriteDefaultSettings());
+    EXPECT_FALSE(store.DeleteProfileKeyFunctions(1));
+    EXPECT_FALSE(store.InsertMacroEvents({MacroEventRecord{}}));
+    EXPECT_FALSE(Store::LastError().ok());
 }
 
 TEST_F(DatabaseTest, WithNoDatabaseEveryOperationFails) {
@@ -206,7 +207,46 @@ TEST_F(DatabaseTest, BadFilesAreRefusedAndLeftAlone) {
         std::string after;
         ASSERT_TRUE(ReadFileBytes(File(u"Bad"), &after));
         EXPECT_TRUE(after == c.bytes) << c.name << ": the user's file was changed";
+        EXPECT_EQ(db.OpenStatus().code(), StatusCode::kDamaged) << c.name;
+        EXPECT_NE(db.OpenStatus().message().find(File(u"Bad").string()), std::string::npos) << db.OpenStatus().message();
     }
+}
+
+// Closing folds the write-ahead log into the file and removes it, so that the space a large
+// (even a failed) write took is given back.
+TEST_F(DatabaseTest, CloseLeavesNoLogBehind) {
+    SQLiteDB db;
+    ASSERT_TRUE(db.OpenForModel(dir_.path(), u"L"));
+    Store(db).InsertProfile(u"kept", u"");
+    ASSERT_TRUE(std::filesystem::exists(File(u"L").string() + "-wal"));
+    db.Close();
+    EXPECT_FALSE(std::filesystem::exists(File(u"L").string() + "-wal"));
+    EXPECT_EQ(Query(File(u"L"), "SELECT name FROM t_profile_data"), "kept");
+}
+
+// Another program's database is kept as it is; an empty file is set up as a new one.
+TEST_F(DatabaseTest, ForeignDatabaseIsRefusedAndEmptyFileIsSetUp) {
+    {
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open(File(u"Foreign").c_str(), &other), SQLITE_OK);
+        sqlite3_exec(other, "CREATE TABLE notes(text TEXT); INSERT INTO notes VALUES ('mine')", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+    }
+    std::string before;
+    ASSERT_TRUE(ReadFileBytes(File(u"Foreign"), &before));
+    {
+        SQLiteDB db;
+        EXPECT_FALSE(db.OpenForModel(dir_.path(), u"Foreign"));
+        EXPECT_EQ(db.OpenStatus().code(), StatusCode::kDamaged);
+    }
+    std::string after;
+    ASSERT_TRUE(ReadFileBytes(File(u"Foreign"), &after));
+    EXPECT_TRUE(after == before);
+
+    ASSERT_TRUE(WriteFileAtomically(File(u"Empty"), ""));
+    SQLiteDB db;
+    ASSERT_TRUE(db.OpenForModel(dir_.path(), u"Empty"));
+    EXPECT_NE(Store(db).InsertProfile(u"p", u""), 0);
 }
 
 TEST_F(DatabaseTest, ReadOnlyFileIsReadableButNotWritten) {
@@ -226,7 +266,7 @@ TEST_F(DatabaseTest, ReadOnlyFileIsReadableButNotWritten) {
     EXPECT_EQ(store.InsertProfile(u"new", u""), 0);
 }
 
-TEST_F(DatabaseTest, TransactionEndsOnceAndOnDestruction) {
+TEST_F(DatabaseTest, TransactionCommitsOnlyOnEndAndRollsBackOnDestruction) {
     SQLiteDB db;
     ASSERT_TRUE(db.OpenForModel(dir_.path(), u"T"));
     {
@@ -238,8 +278,22 @@ TEST_F(DatabaseTest, TransactionEndsOnceAndOnDestruction) {
     {
         SQLiteAutoTransaction t(db);
         db.Execute("INSERT INTO t_profile_data(name) VALUES ('b')");
+        {
+            SQLiteAutoTransaction inner(db); // a savepoint of the outer one
+            db.Execute("INSERT INTO t_profile_data(name) VALUES ('c')");
+            EXPECT_TRUE(inner.End());
+        }
+    } // not ended: nothing of it is kept, not even the inner part that ended
+    {
+        SQLiteAutoTransaction t(db);
+        db.Execute("INSERT INTO t_profile_data(name) VALUES ('d')");
+        {
+            SQLiteAutoTransaction inner(db);
+            db.Execute("INSERT INTO t_profile_data(name) VALUES ('e')");
+        }
+        EXPECT_TRUE(t.End());
     }
-    EXPECT_EQ(Query(File(u"T"), "SELECT group_concat(name) FROM t_profile_data"), "a,b");
+    EXPECT_EQ(Query(File(u"T"), "SELECT group_concat(name) FROM t_profile_data"), "a,d");
 }
 
 } // namespace

@@ -109,7 +109,7 @@ TEST_F(StoreTest, MacroEventsComeBackInRecordOrder) {
     EXPECT_EQ(playTimes, 5);
 }
 
-TEST_F(StoreTest, ExactlyOneActiveProfileAndLight) {
+TEST_F(StoreTest, ExactlyOneActiveProfileAndOneLightPerProfile) {
     EXPECT_EQ(store_.GetActiveProfile(), 0);
     int a = store_.InsertProfile(u"a", u""), b = store_.InsertProfile(u"b", u"");
     ASSERT_TRUE(store_.ActivateProfile(a));
@@ -130,8 +130,12 @@ TEST_F(StoreTest, ExactlyOneActiveProfileAndLight) {
     EXPECT_EQ(store_.CountLights(a), 2);
     ASSERT_TRUE(store_.ActivateLight(a, 2));
     ASSERT_TRUE(store_.ActivateLight(b, 1));
-    EXPECT_EQ(store_.GetActiveLightMode(b), 1);
-    EXPECT_EQ(store_.GetActiveLightMode(a), 0); // one active row in the whole table
+    ASSERT_TRUE(store_.ActivateLight(b, 2));
+    EXPECT_EQ(store_.GetActiveLightMode(b), 2);
+    EXPECT_EQ(store_.GetActiveLightMode(a), 2); // another profile's choice leaves a profile's light alone
+    std::vector<LightRecord> rows;
+    store_.ListLights(b, &rows);
+    EXPECT_EQ(rows[0].status + rows[1].status, 1);
     LightRecord changed;
     changed.brightness = 99;
     changed.color_value = 0x0000FF;
