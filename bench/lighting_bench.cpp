@@ -154,7 +154,7 @@ void BM_ScreenModeCpu(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        KeyRig rig(KeyboardFamily::kA);
+        LinkRig rig(KeyboardFamily::kA, 0, &SteadyClock());
         KeyLayout layout;
         layout.rowCount = 6;
         layout.colCount = 21;

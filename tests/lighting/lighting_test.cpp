@@ -181,7 +181,8 @@ TEST(Lighting, AreaNibblesColourfulAndEditBoxes) {
     EXPECT_EQ(Lighting::ComposeColour(0x11, 0x22, 0x33), 0x00332211);
 }
 
-TEST(Lighting, TypeTwoHundredIsFamilyAAndActivationIsGlobal) {
+// Each profile keeps its own light: setting up another profile's rows does not take the first's.
+TEST(Lighting, TypeTwoHundredIsFamilyAAndActivationIsPerProfile) {
     LightRig rig(KeyboardFamily::kA, 100);
     rig.lighting.SetModel(Model(200));
     rig.lighting.SelectMode(2);
@@ -191,7 +192,7 @@ TEST(Lighting, TypeTwoHundredIsFamilyAAndActivationIsGlobal) {
     rig.lighting.SetProfile(other);
     rig.lighting.EnsureDefaultLightRows();
     rig.lighting.FillLightModeList();
-    EXPECT_EQ(rig.keys.store_.GetActiveLightMode(rig.keys.profile_), 0);
+    EXPECT_EQ(rig.keys.store_.GetActiveLightMode(rig.keys.profile_), 2);
     EXPECT_EQ(rig.keys.store_.GetActiveLightMode(other), 3);
 }
 
