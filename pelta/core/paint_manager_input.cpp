@@ -110,7 +110,12 @@ void PaintManager::RouteMouseMove(unsigned flags, CPoint pt) {
         return;
     }
     ClearTooltip();
-    if (pressed_) return;
+    if (pressed_) {
+        // The pressed control keeps the gesture: a slider or a scroll thumb dragged past the
+        // control's edge still follows the pointer.
+        if (hover_) hover_->OnMouseMove(flags, pt);
+        return;
+    }
     MControl* under = nullptr;
     for (MControl* c : GetControls()) {
         c->OnMouseMove(flags, pt);

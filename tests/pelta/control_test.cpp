@@ -188,7 +188,9 @@ TEST_F(ControlTest, PressedControlKeepsTheGestureUntilRelease) {
     headless->MouseMove(hwnd, 120, 10);
     headless->MouseUp(hwnd, 120, 10);
     Settle();
-    EXPECT_EQ(Only(host.log, {"#1", "#2"}), (Log{"#1 up 120,10"}));
+    // The moves outside (the drag, and the one the release comes with) still reach the pressed
+    // control, so a dragged thumb follows the pointer; the control under the pointer hears nothing.
+    EXPECT_EQ(Only(host.log, {"#1", "#2"}), (Log{"#1 move 120,10", "#1 move 120,10", "#1 up 120,10"}));
     EXPECT_EQ(pm().GetHoverControl(), nullptr);
 }
 
