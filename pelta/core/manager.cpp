@@ -5,6 +5,7 @@
 #include <map>
 #include <mutex>
 
+#include "pelta/core/dialog.h"
 #include "pelta/core/text.h"
 #include "pelta/core/window.h"
 
@@ -151,6 +152,14 @@ MWindow* Manager::FindWnd(HWND handle) {
 size_t Manager::WindowCount() {
     std::lock_guard lock(windowsMutex);
     return Windows().size();
+}
+
+bool Manager::PaintsPending() {
+    std::lock_guard lock(windowsMutex);
+    for (const auto& [handle, window] : Windows())
+        if (auto* dialog = dynamic_cast<MDialog*>(window); dialog && dialog->GetPaintManager().PaintPending())
+            return true;
+    return false;
 }
 
 } // namespace Pelta

@@ -47,6 +47,8 @@ public:
     static void DeleteWnd(MWindow* window);
     static MWindow* FindWnd(HWND handle);
     static size_t WindowCount();
+    // True while a window of the process has an invalidated area that is not painted yet.
+    static bool PaintsPending();
 };
 
 } // namespace Pelta

@@ -36,6 +36,8 @@ enum ReservedTimer : unsigned { TIMER_MESSAGE_HOLD = 66, TIMER_MESSAGE_FADE = 88
 
 class PELTA_API PaintManager : public RKTimer {
 public:
+    // An invalidated area waits for its paint.
+    bool PaintPending() const { return paintPending_; }
     PaintManager();
     ~PaintManager() override;
 

@@ -43,9 +43,11 @@ protected:
         }
         return true;
     }
-    // Everything queued now, and the paint that follows it.
+    // Everything queued now, and the paint that follows it: pumps for at least 40 ms, then until
+    // nothing is queued and no window waits for a paint (a loaded machine may need longer).
     static void Settle() {
         PumpUntil([] { return false; }, 40);
+        PumpUntil([] { return Manager::PumpMessages() == 0 && !Manager::PaintsPending(); });
     }
 
     std::filesystem::path Skin(const std::string& name) const { return dir.path() / "skins" / "theme1" / name; }
