@@ -66,7 +66,7 @@ void CColorButton::SetControlEnabled(int enabled) {
 
 long CColorButton::OnControlMouseMove(unsigned, CPoint pt) {
     const bool inside = rect_.PtInRect(pt);
-    const PushStep step = push_.Next(PushEvent::Move, enabled_ != 0, inside);
+    const PushTransition step = push_.Next(PushEvent::Move, enabled_ != 0, inside);
     push_.state = step.state; // the hover look shows from the next repaint on
     if (manager_ && step.cursor != CursorKind::Unset) manager_->SetCursor(step.cursor);
     return inside ? 1 : 0;
@@ -74,7 +74,7 @@ long CColorButton::OnControlMouseMove(unsigned, CPoint pt) {
 
 long CColorButton::OnControlLButtonDown(unsigned, CPoint pt) {
     const bool inside = rect_.PtInRect(pt);
-    const PushStep step = push_.Next(PushEvent::Press, enabled_ != 0, inside);
+    const PushTransition step = push_.Next(PushEvent::Press, enabled_ != 0, inside);
     if (step.notify == 0) return 0;
     const bool changed = step.state != push_.state;
     push_.state = step.state;
@@ -88,7 +88,7 @@ long CColorButton::OnControlLButtonDown(unsigned, CPoint pt) {
 
 long CColorButton::OnControlLButtonUp(unsigned, CPoint pt) {
     const bool inside = rect_.PtInRect(pt);
-    const PushStep step = push_.Next(PushEvent::Release, enabled_ != 0, inside);
+    const PushTransition step = push_.Next(PushEvent::Release, enabled_ != 0, inside);
     const bool changed = step.state != push_.state;
     push_.state = step.state;
     if (changed) UpdateControl(0, 0);
@@ -161,7 +161,7 @@ void CColorCombo::SetControlEnabled(int enabled) {
 
 long CColorCombo::Apply(PushEvent event, CPoint pt) {
     const bool inside = rect_.PtInRect(pt);
-    const PushStep step = push_.Next(event, enabled_ != 0, inside);
+    const PushTransition step = push_.Next(event, enabled_ != 0, inside);
     const bool changed = step.state != push_.state;
     push_.state = step.state;
     if (manager_ && step.cursor != CursorKind::Unset) manager_->SetCursor(step.cursor);

@@ -16,15 +16,15 @@
 // A disabled button ignores every mouse event.
 #pragma once
 
+#include "pelta/controls/button.h"
 #include "pelta/core/control.h"
 #include "pelta/core/messages.h"
 
 namespace Pelta {
 
 enum PushStateValue : int { PUSH_NORMAL = 0, PUSH_HOVER = 1, PUSH_PRESSED = 2, PUSH_DISABLED = 3 };
-enum class PushEvent { Move, Press, Release };
-
-struct PushStep {
+// Named apart from the standard buttons' PushStep: both live in namespace Pelta.
+struct PushTransition {
     int state;             // the state after the event
     unsigned notify = 0;   // 0 or the code to send (wParam 0, lParam 0)
     CursorKind cursor = CursorKind::Unset;
@@ -35,12 +35,12 @@ struct PushState {
     bool clickWithoutPress = false;
 
     // What the event does; the caller applies the step (repaint, cursor, notification).
-    PushStep Next(PushEvent event, bool enabled, bool inside) const {
+    PushTransition Next(PushEvent event, bool enabled, bool inside) const {
         if (!enabled) return {state};
         switch (event) {
         case PushEvent::Move:
             if (state == PUSH_PRESSED) return {state};
-            return inside ? PushStep{PUSH_HOVER, 0, CursorKind::Hand} : PushStep{PUSH_NORMAL, 0, CursorKind::Arrow};
+            return inside ? PushTransition{PUSH_HOVER, 0, CursorKind::Hand} : PushTransition{PUSH_NORMAL, 0, CursorKind::Arrow};
         case PushEvent::Press:
             if (!inside) return {state};
             return {PUSH_PRESSED, NOTIFY_PRESS, CursorKind::Hand};

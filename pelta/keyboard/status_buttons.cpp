@@ -34,7 +34,7 @@ void StatusPushButton::SetControlEnabled(int enabled) {
 
 long StatusPushButton::Apply(PushEvent event, CPoint pt) {
     const bool inside = rect_.PtInRect(pt);
-    const PushStep step = push_.Next(event, enabled_ != 0, inside);
+    const PushTransition step = push_.Next(event, enabled_ != 0, inside);
     const bool changed = step.state != push_.state;
     push_.state = step.state;
     if (manager_ && step.cursor != CursorKind::Unset) manager_->SetCursor(step.cursor);

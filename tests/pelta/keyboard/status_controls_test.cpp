@@ -54,7 +54,7 @@ TEST(PushStateTest, WalksTheTransitionTable) {
     };
     for (const auto& r : rows) {
         PushState s{r.from, r.clickWithoutPress};
-        const PushStep step = s.Next(r.event, r.enabled, r.inside);
+        const PushTransition step = s.Next(r.event, r.enabled, r.inside);
         EXPECT_EQ(step.state, r.to) << r.row;
         EXPECT_EQ(step.notify, r.notify) << r.row;
         EXPECT_EQ(step.cursor, r.cursor) << r.row;
