@@ -2,18 +2,15 @@
 // reports connection changes as lines on a stream.
 #pragma once
 
-#include "app/core/device_worker.h"
 #include "app/core/thread_annotations.h"
-#include "app/device/connection.h"
-#include "app/device/device_info.h"
-#include "app/update/updates.h"
+#include "app/session/session_view.h"
 
 #include <cstdio>
 #include <string>
 
 namespace vantrel {
 
-class HeadlessHost final : public WorkerWindow, public DeviceInfoView, public ConnectionView, public UpdatePage {
+class HeadlessHost final : public SessionView {
 public:
     HeadlessHost(std::FILE* out, const LanguageTexts* texts = nullptr) : out_(out), texts_(texts) {}
 
@@ -49,7 +46,7 @@ public:
     int ShowMessageBox(int text, int caption, int buttons) override;
 
     // Called after each scan with the state it found.
-    void ReportConnection(const std::u16string& model, int kind, bool found);
+    void ReportConnection(const std::u16string& model, int kind, bool found) override;
 
 private:
     void Line(const std::string& text);

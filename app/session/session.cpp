@@ -19,7 +19,7 @@ namespace vantrel {
 class SessionTasks final : public LinkTasks {
 public:
     SessionTasks(Connection& connection, HidDeviceList& link, const DeviceInfo& info, Updates& updates,
-                 HeadlessHost& host, Store& store, KeyWriteRequest& keyRequest)
+                 SessionView& host, Store& store, KeyWriteRequest& keyRequest)
         : LinkTasks(connection), link_(link), info_(info), updates_(updates), host_(host), store_(store),
           keyRequest_(keyRequest) {}
     void ApplyLight(KeyboardFamily family) override {
@@ -63,7 +63,7 @@ private:
     HidDeviceList& link_;
     const DeviceInfo& info_;
     Updates& updates_;
-    HeadlessHost& host_;
+    SessionView& host_;
     Store& store_;
     KeyWriteRequest& keyRequest_;
     UsKeyboardLayout layout_;
@@ -77,16 +77,22 @@ private:
     LiveColours live_{link_};
 };
 
-// The page reloads after a connection; without pages, only the store is brought in line.
+// The page reloads after a connection: the store is brought in line first, then the view shows it.
 class SessionHooks final : public SyncHooks {
 public:
-    explicit SessionHooks(Store& store) : store_(store) {}
+    SessionHooks(Store& store, SyncHooks& view) : store_(store), view_(view) {}
+    void ReloadMacroList() override { view_.ReloadMacroList(); }
     void ReconcileKeyFunctions(const SlotTable& slots) override {
         vantrel::ReconcileKeyFunctions(store_, store_.GetActiveProfile(), slots);
+        view_.ReconcileKeyFunctions(slots);
     }
+    void ReloadProfileList() override { view_.ReloadProfileList(); }
+    void ReloadLightingPage() override { view_.ReloadLightingPage(); }
+    void LoadMusicLayers() override { view_.LoadMusicLayers(); }
 
 private:
     Store& store_;
+    SyncHooks& view_;
 };
 
 // One simulated keyboard per chosen model, plugged on the chosen connection; their slots and
@@ -133,9 +139,9 @@ struct Simulation {
 
 
 Session::Session(Folders folders, Options options, const LanguageTexts& texts, std::FILE* report,
-                 std::function<void()> quit)
+                 std::function<void()> quit, SessionView* view)
     : folders_(std::move(folders)), options_(std::move(options)), texts_(texts), quit_(std::move(quit)),
-      host_(report, &texts) {}
+      host_(report, &texts), view_(view ? *view : host_) {}
 
 Session::~Session() {
     http_.Cancel(); // a download in progress must not hold the worker, and so the exit, up
@@ -167,7 +173,7 @@ bool Session::Open(std::string* error) {
         backend = trace_.get();
     }
     link_ = std::make_unique<HidDeviceList>(*backend);
-    info_ = std::make_unique<DeviceInfo>(folders_.resources, host_, link_.get(),
+    info_ = std::make_unique<DeviceInfo>(folders_.resources, view_, link_.get(),
                                          [data = folders_.data](const std::u16string& name, int deviceType) {
                                              SQLiteDB& db = SQLiteDB::GetDatabase();
                                              db.Close();
@@ -186,14 +192,14 @@ bool Session::Open(std::string* error) {
     const std::set<int> present(types.begin(), types.end());
     if (!present.empty() && !present.count(info_->Model().deviceType)) info_->LoadModel(*present.begin());
 
-    hooks_ = std::make_unique<SessionHooks>(store_);
-    connection_ = std::make_unique<Connection>(*link_, *info_, state_, queue_, texts_, host_, *hooks_);
+    hooks_ = std::make_unique<SessionHooks>(store_, view_);
+    connection_ = std::make_unique<Connection>(*link_, *info_, state_, queue_, texts_, view_, *hooks_);
     launcher_ = std::make_unique<ProcessLauncher>(quit_);
-    updates_ = std::make_unique<Updates>(http_, host_, *launcher_, queue_, folders_.data, folders_.program);
+    updates_ = std::make_unique<Updates>(http_, view_, *launcher_, queue_, folders_.data, folders_.program);
     updates_->SetSources({info_->Software().version, info_->Software().upgradeServer, info_->Model().firmwareServer,
                           info_->Model().firmwareFile});
-    tasks_ = std::make_unique<SessionTasks>(*connection_, *link_, *info_, *updates_, host_, store_, keyRequest_);
-    worker_ = std::make_unique<DeviceWorker>(queue_, state_, host_, *tasks_);
+    tasks_ = std::make_unique<SessionTasks>(*connection_, *link_, *info_, *updates_, view_, store_, keyRequest_);
+    worker_ = std::make_unique<DeviceWorker>(queue_, state_, view_, *tasks_);
 
     auto notice = [this](bool arrival, const std::string& path) { connection_->OnDeviceChange(arrival, path); };
     if (simulation_) {

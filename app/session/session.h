@@ -17,6 +17,7 @@
 #include "app/keys/key_payloads.h"
 #include "app/lighting/lighting.h"
 #include "app/session/headless_host.h"
+#include "app/session/session_view.h"
 #include "app/store/sqlite_db.h"
 #include "app/store/store.h"
 #include "app/update/http_client.h"
@@ -38,7 +39,10 @@ struct Simulation;
 class Session {
 public:
     // `report` gets connection changes and messages; `quit` ends the program (for an installer).
-    Session(Folders folders, Options options, const LanguageTexts& texts, std::FILE* report, std::function<void()> quit);
+    // `view` shows what the session does (the main window); without one, the headless host writes
+    // it to `report`.
+    Session(Folders folders, Options options, const LanguageTexts& texts, std::FILE* report, std::function<void()> quit,
+            SessionView* view = nullptr);
     ~Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
@@ -64,7 +68,7 @@ public:
     LightState& Light();
     Updates& GetUpdates() { return *updates_; }
     DeviceTaskQueue& TaskQueue() { return queue_; }
-    HeadlessHost& Host() { return host_; }
+    SessionView& View() { return view_; }
     const LanguageTexts& Texts() const { return texts_; }
     const Folders& GetFolders() const { return folders_; }
     SimulatedHid* Simulator();
@@ -75,6 +79,7 @@ private:
     const LanguageTexts& texts_;
     std::function<void()> quit_;
     HeadlessHost host_;
+    SessionView& view_;
     HidapiBackend hidapi_;
     std::unique_ptr<Simulation> simulation_;
     std::unique_ptr<TracingBackend> trace_;

@@ -1,0 +1,22 @@
+// Everything the session shows: the worker's window, the device description's controls, the
+// connection display, the update page and the page reloads after a connection. The headless host
+// writes lines; the main window shows them (marshalled to its own thread).
+#pragma once
+
+#include "app/core/device_worker.h"
+#include "app/device/connection.h"
+#include "app/device/device_info.h"
+#include "app/update/updates.h"
+
+#include <string>
+
+namespace vantrel {
+
+class SessionView : public WorkerWindow, public DeviceInfoView, public ConnectionView, public UpdatePage,
+                    public SyncHooks {
+public:
+    // After each scan, with what it found (worker thread).
+    virtual void ReportConnection(const std::u16string& /*model*/, int /*kind*/, bool /*found*/) {}
+};
+
+} // namespace vantrel
