@@ -1,7 +1,10 @@
 #include "skin/keyboard_picture.h"
 
+#include <pango/pangocairo.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 #include "app/core/text_encoding.h"
 #include "app/device/xml_document.h"
@@ -32,6 +35,36 @@ void DrawCap(cairo_t* cr, const Rect& r) {
     const Box face{cap.x + 1, cap.y, cap.w - 2, cap.h - std::min(4.0, cap.h / 6)};
     FillRoundGradient(cr, face, radius, kKeycapTop, kKeycapBottom);
     StrokeRoundInside(cr, face, radius, Rgb{0x404A57}, shape::kLineWidth);
+}
+
+// The key's legend, centred on its top face; long legends shrink to fit rather than being cut.
+void DrawLegend(cairo_t* cr, const KeyLayoutItem& key) {
+    const std::string text = WideToUtf8(key.name);
+    if (text.empty()) return;
+    const Rect& r = key.rect;
+    const double inset = shape::kKeyInset + 3;
+    const double width = r.right - r.left - 2 * inset, height = r.bottom - r.top - 2 * inset - 4;
+    if (width <= 4 || height <= 4) return;
+    std::unique_ptr<PangoLayout, void (*)(void*)> layout(pango_cairo_create_layout(cr), g_object_unref);
+    pango_layout_set_text(layout.get(), text.c_str(), -1);
+    int w = 0, h = 0;
+    for (int size = 11; size >= 7; --size) {
+        std::unique_ptr<PangoFontDescription, void (*)(PangoFontDescription*)> font(
+            pango_font_description_from_string("Liberation Sans, Sans"), pango_font_description_free);
+        pango_font_description_set_absolute_size(font.get(), size * PANGO_SCALE);
+        pango_layout_set_font_description(layout.get(), font.get());
+        pango_layout_get_pixel_size(layout.get(), &w, &h);
+        if (w <= width) break;
+    }
+    if (w > width) {
+        pango_layout_set_width(layout.get(), static_cast<int>(width * PANGO_SCALE));
+        pango_layout_set_ellipsize(layout.get(), PANGO_ELLIPSIZE_END);
+        pango_layout_get_pixel_size(layout.get(), &w, &h);
+    }
+    const Rgb c = colour::kTextMuted;
+    cairo_set_source_rgb(cr, c.R(), c.G(), c.B());
+    cairo_move_to(cr, r.left + inset + (width - w) / 2.0, r.top + inset + (height - h) / 2.0);
+    pango_cairo_show_layout(cr, layout.get());
 }
 
 } // namespace
@@ -70,7 +103,10 @@ void DrawKeyboard(cairo_t* cr, const KeyLayout& layout, const std::string& sourc
     FillRoundGradient(cr, body, shape::kRadiusPanel, kCaseTop, kCaseBottom);
     StrokeRoundInside(cr, body, shape::kRadiusPanel, kLine, shape::kLineWidth);
     StrokeRoundInside(cr, body.Inset(1), shape::kRadiusPanel - 1, Rgb{0xFFFFFF}, shape::kLineWidth, 0.04);
-    for (const KeyLayoutItem* key : drawn) DrawCap(cr, key->rect);
+    for (const KeyLayoutItem* key : drawn) {
+        DrawCap(cr, key->rect);
+        DrawLegend(cr, *key);
+    }
 }
 
 bool ReadModelLayouts(const std::filesystem::path& data, std::vector<ModelLayout>* models, std::string* error) {

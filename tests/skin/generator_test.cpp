@@ -69,12 +69,20 @@ TEST_F(SkinGeneratorTest, ModelAddedByWritingXmlGetsItsPicture) {
     ASSERT_TRUE(picture);
     EXPECT_EQ(cairo_image_surface_get_width(picture.get()), 300);
     EXPECT_EQ(cairo_image_surface_get_height(picture.get()), 120);
-    // Caps at the keys, the case between them, nothing beyond the case.
-    const uint32_t capA = Pixel(picture.get(), 30, 25), between = Pixel(picture.get(), 55, 30);
+    // Caps at the keys (read beside their centred legends), the case between them, nothing
+    // beyond the case.
+    const uint32_t capA = Pixel(picture.get(), 17, 20), between = Pixel(picture.get(), 55, 30);
     EXPECT_EQ(capA >> 24, 0xFFu);
     EXPECT_EQ(between >> 24, 0xFFu);
     EXPECT_NE(capA, between);
-    EXPECT_EQ(Pixel(picture.get(), 80, 25), capA);  // B is the same cap
+    EXPECT_EQ(Pixel(picture.get(), 67, 20), capA);  // B is the same cap
+    // Each key carries its name: the middle of a cap is not all cap colour.
+    for (const auto& [left, name] : {std::pair{10, "A"}, std::pair{60, "B"}}) {
+        int legend = 0;
+        for (int y = 22; y < 38; ++y)
+            for (int x = left + 14; x < left + 26; ++x) legend += Pixel(picture.get(), x, y) != Pixel(picture.get(), left + 7, y);
+        EXPECT_GT(legend, 8) << "no legend drawn on key " << name;
+    }
     EXPECT_EQ(Pixel(picture.get(), 290, 110) >> 24, 0u);
     Pelta::SurfacePtr twice = LoadPng(dir_.path() / "skin/keyboard/x90@2x.png");
     ASSERT_TRUE(twice);
