@@ -339,6 +339,7 @@ void KeyboardDlg::OnTabChanged(int index) {
     }
     currentTab_ = index;
     session_.State().currentPage = index;
+    UpdateAnimationTick();
     manager_.Invalidate();
     if (previous == index) return;
     for (PageEntry& entry : pages_) {
@@ -365,6 +366,18 @@ void KeyboardDlg::OnDeviceChosen() {
     session_.Queue(kSelectModel);
     // The connection is judged again for the model now loaded.
     session_.Queue(kDeviceArrived);
+}
+
+void KeyboardDlg::UpdateAnimationTick() {
+    // The 10 ms tick drives the light preview and the download progress; the other pages hold
+    // nothing that moves, so an idle window costs no wake-ups at all.
+    const bool animate = GetSafeHwnd() && (currentTab_ == kLightTab || currentTab_ == kSettingsTab);
+    if (animate == ticking_) return;
+    ticking_ = animate;
+    if (animate)
+        SetMTimer(10);
+    else
+        KillMTimer();
 }
 
 void KeyboardDlg::SetTabStripShown(bool shown) {

@@ -110,6 +110,9 @@ public:
     // The pages, for tests.
     const std::vector<PageEntry>& Pages() const { return pages_; }
     int WaitsShown() const { return waitsShown_; }
+    bool Animating() const { return ticking_; }
+    CUIMessageBox* OpenMessageBox() const { return box_; }
+    WaitDlg* OpenWait() const { return wait_.get(); }
 
 protected:
     // The close button. Kept apart: the close behaviour (tray or exit) replaces it.
@@ -126,6 +129,7 @@ private:
     void Picture(unsigned id, const char16_t* image, int visible);
     void AdoptPageControls(int tab, const std::vector<Pelta::MControl*>& before);
     void SetTabStripShown(bool shown);
+    void UpdateAnimationTick();
     void FinishClose();
     template <typename T> T* Get(unsigned id) const { return static_cast<T*>(GetControl(id)); }
 
@@ -147,6 +151,7 @@ private:
     CUIMessageBox* box_ = nullptr;
     int modalDepth_ = 0;
     bool closing_ = false;
+    bool ticking_ = false;
     bool closeAfterModal_ = false;
 };
 
