@@ -522,7 +522,10 @@ void KeyboardDlg::SetDeviceState(int deviceType, int state) {
 }
 
 void KeyboardDlg::SetStatusText(const std::u16string& text) {
-    if (auto* status = Get<Pelta::MText>(kStatusId)) status->SetTitle(text.c_str());
+    // The home page's heading says whether a keyboard is there; the line below it is kept for
+    // what needs explaining (a keyboard this user may not open).
+    if (auto* heading = Get<Pelta::MText>(kHomeHeadingId)) heading->SetTitle(text.c_str());
+    if (auto* status = Get<Pelta::MText>(kStatusId)) status->SetTitle(u"");
 }
 
 void KeyboardDlg::SelectTabItem(int item) {
@@ -535,7 +538,9 @@ void KeyboardDlg::SelectTabItem(int item) {
 
 void KeyboardDlg::ShowConnected(const std::u16string& /*title*/, const std::u16string& /*picture*/) {
     SetTabStripShown(currentTab_ != kHomeTab);
-    if (Pelta::MControl* battery = GetControl(kBatteryId)) battery->SetVisible(1);
+    // A keyboard on its cable reports no charge: a gauge there would show a made-up figure.
+    const int kind = session_.GetConnection().ConnectionKind();
+    if (Pelta::MControl* battery = GetControl(kBatteryId)) battery->SetVisible(kind == 1 || kind == 2);
     if (Pelta::MControl* icon = GetControl(kConnectionIconId)) icon->SetVisible(1);
 }
 
@@ -549,8 +554,9 @@ void KeyboardDlg::ShowInaccessible(const std::vector<InaccessibleInterface>& int
     if (interfaces.empty()) return;
     char ids[32];
     std::snprintf(ids, sizeof ids, "%04x:%04x", interfaces.front().vendorId, interfaces.front().productId);
-    SetStatusText(Utf8ToWide(std::string("Keyboard ") + ids + " found, but this user may not open it. Install the udev rule: " +
-                             kUdevRuleHint));
+    const std::u16string hint = Utf8ToWide(std::string("Keyboard ") + ids +
+                                           " found, but this user may not open it. Install the udev rule: " + kUdevRuleHint);
+    if (auto* status = Get<Pelta::MText>(kStatusId)) status->SetTitle(hint.c_str());
 }
 
 std::string KeyboardDlg::DescribeState() const {
@@ -574,8 +580,10 @@ std::string KeyboardDlg::DescribeState() const {
     if (auto* list = const_cast<KeyboardDlg*>(this)->Get<Pelta::CDeviceCtrl>(kDeviceListId))
         for (const Pelta::DeviceItem& item : list->GetItems())
             out << "device " << item.deviceType << " " << item.state << " " << WideToUtf8(item.name) << "\n";
+    if (auto* heading = const_cast<KeyboardDlg*>(this)->Get<Pelta::MText>(kHomeHeadingId))
+        out << "status " << WideToUtf8(heading->GetTitle()) << "\n";
     if (auto* status = const_cast<KeyboardDlg*>(this)->Get<Pelta::MText>(kStatusId))
-        out << "status " << WideToUtf8(status->GetTitle()) << "\n";
+        out << "hint " << WideToUtf8(status->GetTitle()) << "\n";
     out << "wait " << (wait_ && wait_->GetSafeHwnd() ? 1 : 0) << "\n";
     out << "messagebox " << (box_ ? 1 : 0) << "\n";
     return out.str();

@@ -103,7 +103,8 @@ PY
 
 # What the window shows, one "name value..." line each, read from its controls by the window
 # itself: window, tab, tabstrip, connection-icon, battery, tabs (visibility of each), selected,
-# page-N (shown 1 or 0), device TYPE STATE NAME, status, wait, messagebox.
+# page-N (shown 1 or 0), device TYPE STATE NAME, status (the home heading), hint (the line
+# under the list), wait, messagebox.
 e2e_window_state() {
   local state
   state=$(e2e_request window-state) || return 1

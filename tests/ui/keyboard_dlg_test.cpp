@@ -21,6 +21,8 @@ TEST_F(KeyboardDlgTest, HomeTabHidesTheStripAndChoosingTheLoadedDeviceOpensItsPa
     EXPECT_EQ(window->CurrentTab(), kKeysTab);
     EXPECT_TRUE(Shown(kTabStripId));
     EXPECT_TRUE(Shown(kConnectionIconId));
+    EXPECT_FALSE(Shown(kBatteryId)) << "a gauge for a keyboard on its cable";
+    EXPECT_EQ(Control<Pelta::MText>(kHomeHeadingId)->GetTitle(), texts->GetLanguageText(60));
     ASSERT_EQ(Control<Pelta::CDeviceCtrl>(kDeviceListId)->GetItems().size(), 2u);
 
     Click(40, kHomeTabY);
@@ -83,6 +85,7 @@ TEST_F(WirelessFamilyBTest, ChoosingAFamilyBKeyboardOnItsReceiverOpensTheLightPa
     Click(kListX, kFirstRowY); // the connected T201 comes first
     EXPECT_EQ(window->CurrentTab(), kLightTab);
     EXPECT_TRUE(Shown(kContainerOfTab[kLightTab]));
+    EXPECT_TRUE(Shown(kBatteryId)); // on its receiver the keyboard reports its charge
 }
 
 class NoKeyboardTest : public WindowTest {
@@ -95,7 +98,7 @@ TEST_F(NoKeyboardTest, WithoutAKeyboardTheHomePageShowsTheStatusAndNoConnection)
     EXPECT_EQ(window->CurrentTab(), kHomeTab);
     EXPECT_FALSE(Shown(kTabStripId));
     EXPECT_FALSE(Shown(kConnectionIconId));
-    EXPECT_EQ(Control<Pelta::MText>(kStatusId)->GetTitle(), texts->GetLanguageText(61));
+    EXPECT_EQ(Control<Pelta::MText>(kHomeHeadingId)->GetTitle(), texts->GetLanguageText(61));
 }
 
 } // namespace
