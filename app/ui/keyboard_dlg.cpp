@@ -585,6 +585,8 @@ std::string KeyboardDlg::DescribeState() const {
     if (auto* status = const_cast<KeyboardDlg*>(this)->Get<Pelta::MText>(kStatusId))
         out << "hint " << WideToUtf8(status->GetTitle()) << "\n";
     out << "wait " << (wait_ && wait_->GetSafeHwnd() ? 1 : 0) << "\n";
+    out << "paints " << const_cast<KeyboardDlg*>(this)->GetPaintManager().PaintCount() << "\n";
+    out << "ticks " << const_cast<KeyboardDlg*>(this)->GetPaintManager().TickCount() << "\n";
     out << "messagebox " << (box_ ? 1 : 0) << "\n";
     return out.str();
 }
