@@ -5,7 +5,7 @@
 
 namespace vantrel::ui {
 
-WindowView::WindowView(UiThread& ui, std::FILE* log, const LanguageTexts* texts) : ui_(ui), lines_(log, texts) {}
+WindowView::WindowView(UiThread& ui, std::FILE* log, const LanguageTexts* texts) : ui_(ui), lines_(log, texts), writeLines_(log != nullptr) {}
 
 void WindowView::Attach(KeyboardDlg* window) {
     window_ = window;
@@ -88,7 +88,7 @@ void WindowView::ShowDisconnected(bool hideTopArea) {
     Show([=](KeyboardDlg& w) { w.ShowDisconnected(hideTopArea); });
 }
 void WindowView::ShowInaccessible(const std::vector<InaccessibleInterface>& interfaces) {
-    lines_.ShowInaccessible(interfaces);
+    if (writeLines_) lines_.ShowInaccessible(interfaces);
     Show([=](KeyboardDlg& w) { w.ShowInaccessible(interfaces); });
 }
 
@@ -127,7 +127,7 @@ void WindowView::LoadMusicLayers() {
 }
 
 void WindowView::ReportConnection(const std::u16string& model, int kind, bool found) {
-    lines_.ReportConnection(model, kind, found);
+    if (writeLines_) lines_.ReportConnection(model, kind, found);
 }
 
 } // namespace vantrel::ui

@@ -19,7 +19,8 @@ class KeyboardDlg;
 
 class WindowView final : public SessionView {
 public:
-    // `log` gets the connection lines the headless program writes too (for scripts and logs).
+    // `log` gets the connection lines the headless program writes too (for scripts and logs);
+    // null: none.
     WindowView(UiThread& ui, std::FILE* log, const LanguageTexts* texts);
 
     // The queue whose tasks the worker finishes (before the worker starts).
@@ -79,6 +80,7 @@ private:
 
     UiThread& ui_;
     HeadlessHost lines_;
+    bool writeLines_;
     KeyboardDlg* window_ = nullptr; // window's thread only
     std::atomic<DeviceTaskQueue*> queue_{nullptr};
     std::atomic<UpdatePage*> updatePage_{nullptr};
