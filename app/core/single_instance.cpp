@@ -87,6 +87,14 @@ SingleInstance::~SingleInstance() {
     if (lockFd_ >= 0) ::close(lockFd_); // releases the lock
 }
 
+bool SingleInstance::IsRunning(const std::filesystem::path& runtimeFolder, const std::string& productFileName) {
+    const int fd = ::open((runtimeFolder / (productFileName + ".lock")).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
+}
+
 SingleInstance::Claim SingleInstance::Acquire(Handler handler) {
     lockFd_ = ::open(lockPath_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (lockFd_ < 0) return Claim::kUnavailable;

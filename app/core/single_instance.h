@@ -43,6 +43,9 @@ public:
 
     const std::filesystem::path& SocketPath() const { return socketPath_; }
 
+    // Whether an instance holds the lock, asked without disturbing it.
+    static bool IsRunning(const std::filesystem::path& runtimeFolder, const std::string& productFileName);
+
     // Sends one request line to the running instance; its answer, or nothing when none answers.
     // `timeoutMs` bounds the wait for the answer (a command on the keyboard may take a while).
     static std::optional<std::string> Send(const std::filesystem::path& socketPath, const std::string& request,
