@@ -21,6 +21,7 @@
 #include <charconv>
 #include <cstdio>
 #include <map>
+#include <mutex>
 #include <sstream>
 
 namespace vantrel {
@@ -1095,6 +1096,10 @@ CommandResult RunCommand(Session& session, const std::vector<std::string>& given
         }
     // The simulator needs no store, and a broken one must not keep a test from plugging keyboards.
     if (command == "sim") return SimCommand(session, words);
+    // The program serves several clients at once; their commands share the session's models and
+    // its device queue, so they run one after another. The simulator above needs neither.
+    static std::mutex running;
+    std::lock_guard turn(running);
     if (device > 0) UseModel(session, device);
     // A database that cannot be opened is named with its cause, never shown as an empty store;
     // reset may still set a damaged one aside.

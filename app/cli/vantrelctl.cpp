@@ -13,7 +13,9 @@
 #include "app/session/session.h"
 #include "pelta/core/manager.h"
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -132,12 +134,26 @@ int main(int argc, char** argv) {
     }
     if (auto request = EncodeCommand(words)) {
         const auto socket = folders.runtime / (FileNameOf(product) + ".sock");
-        if (auto answer = SingleInstance::Send(socket, *request + (json ? "\x1F--json" : ""), 300000)) {
+        auto answer = SingleInstance::Send(socket, *request + (json ? "\x1F--json" : ""), 300000);
+        // A program busy with many clients says so at once: try again for a while.
+        for (int attempt = 0; attempt < 50 && answer == "error busy"; ++attempt) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            answer = SingleInstance::Send(socket, *request + (json ? "\x1F--json" : ""), 300000);
+        }
+        if (answer == "error another user") {
+            std::fprintf(stderr, "vantrelctl: The Vantrel at %s belongs to another user, so this user's commands "
+                                 "cannot reach it; nothing was done.\n",
+                         socket.c_str());
+            return kExitFailed;
+        }
+        if (answer) {
 
             int code = kExitFailed;
             std::string output;
             if (!DecodeAnswer(*answer, &code, &output)) {
-                std::fprintf(stderr, "vantrelctl: the running Vantrel answered: %s\n", answer->c_str());
+                std::fprintf(stderr, "vantrelctl: The running Vantrel gave an answer this vantrelctl cannot read (%s); "
+                                     "are both the same version?\n",
+                             answer->c_str());
                 return kExitFailed;
             }
             std::fputs(output.c_str(), code == kExitOk ? stdout : stderr);

@@ -262,6 +262,27 @@ check "written in the caller's folder" "yes no" "$([ -s "$home/work/rel.xml" ] &
 cp "$home/Copy paste.xml" "$home/work/Relative.xml"
 check "relative import" 0 "$(code "$ctl" macro import Relative.xml)"
 popd >/dev/null
+# Idle clients do not hold the socket: thirty of them open, a command still answers at once.
+python3 - "$socket" <<'PY' &
+import socket, sys, time
+idle = []
+for _ in range(30):
+    s = socket.socket(socket.AF_UNIX)
+    s.connect(sys.argv[1])
+    idle.append(s)
+time.sleep(6)
+PY
+idlers=$!
+sleep 0.5
+check "status beside 30 idle connections" 0 "$(code timeout 5 "$ctl" status)"
+wait $idlers
+# Another user's vantrelctl does not work on its own beside this user's program: it says so.
+if [ "$(id -u)" -eq 0 ]; then
+  chmod 755 "$home"
+  out=$(setpriv --reuid=65534 --regid=65534 --clear-groups "$ctl" status 2>&1); status=$?
+  check "another user's vantrelctl" "1 yes yes" "$status $(sentence "$out") $(has 'another user' <<<"$out")"
+  chmod 700 "$home"
+fi
 stop_program
 check "the program's T201 took the write" 59 "$(value "$state/201-1.state" b.simple.codes 1)"
 
