@@ -1,6 +1,9 @@
 #include "app/cli/commands.h"
 
+#include "app/cli/macro_notation.h"
+#include "app/cli/model_names.h"
 #include "app/cli/sim_command.h"
+#include "app/store/imported_values.h"
 #include "app/core/files.h"
 #include "app/core/text_encoding.h"
 #include "app/device/protocol.h"
@@ -18,6 +21,7 @@
 #include <charconv>
 #include <cstdio>
 #include <map>
+#include <mutex>
 #include <sstream>
 
 namespace vantrel {
@@ -26,22 +30,32 @@ namespace {
 using std::chrono::seconds;
 
 const std::map<std::string, std::string> kCommandUsage = {
-    {"", "Usage: vantrelctl [--simulate[=MODELS]] [--trace-hid FILE] [--json] COMMAND ...\n"
-         "Commands: list, status, profile, key, macro, light, reset, update, sim. "
-         "'vantrelctl COMMAND --help' tells more.\n"
-         "Example: vantrelctl --json status\n"},
-    {"list", "Usage: vantrelctl list\nThe configured models and the keyboards found.\nExample: vantrelctl list\n"},
+    {"", "Usage: vantrelctl [--device NAME|INDEX] [--simulate[=MODELS]] [--trace-hid FILE] [--json] COMMAND ...\n"
+         "Commands: list, status, profile, key, macro, light, reset, update, sim.\n"
+         "'vantrelctl help COMMAND' or 'vantrelctl COMMAND --help' tells more; --version shows the version.\n"
+         "--device picks the keyboard by the name or the number 'vantrelctl list' shows.\n"
+         "Example: vantrelctl --device K100 --json status\n"},
+    {"list", "Usage: vantrelctl list\nThe configured models and the keyboards found, numbered for --device.\n"
+             "Example: vantrelctl list\n"},
     {"status", "Usage: vantrelctl status\nThe connected keyboard, its profile and light mode.\nExample: vantrelctl status\n"},
     {"profile", "Usage: vantrelctl profile list | new | switch NAME | rename OLD NEW | delete NAME | export NAME FILE | import FILE\n"
                 "Example: vantrelctl profile switch \"Profile 2\"\n"},
-    {"key", "Usage: vantrelctl key list | set KEY FUNCTION | reset KEY | restore\n"
-            "KEY: a key's label, name or code (0x1E). FUNCTION: disable, key:NAME, media:NAME, macro:NAME, shortcut:NAME\n"
+    {"key", "Usage: vantrelctl key list | names | functions | set KEY FUNCTION | reset KEY | restore\n"
+            "KEY: a key's label, name or code (0x1E); 'key names' lists them.\n"
+            "FUNCTION: disable, key:NAME, media:NAME, macro:NAME or shortcut:NAME; 'key functions' lists them.\n"
             "Example: vantrelctl key set CapsLock key:esc\n"},
-    {"macro", "Usage: vantrelctl macro list | show NAME | new | rename OLD NEW | delete NAME | import FILE | export NAME FILE\n"
-              "Example: vantrelctl macro export \"Macro 1\" macro.xml\n"},
-    {"light", "Usage: vantrelctl light list | set MODE [--brightness N] [--speed N] [--direction left|right] "
-              "[--color #RRGGBB | --colorful] [--preset N] [--area N=INDEX] | keys FILE | slot N\n"
-              "Example: vantrelctl light set 1 --brightness 3 --color #FF8000\n"},
+    {"macro", "Usage: vantrelctl macro list | show NAME | new | add NAME EVENT... | set NAME [--repeat N] [--delay-mode recorded|none|fixed]\n"
+              "       [--delay MS] | rename OLD NEW | delete NAME | import FILE | export NAME FILE\n"
+              "EVENT: down:KEY or up:KEY, each optionally followed by a pause such as 50ms; 'macro show' prints the same.\n"
+              "--repeat takes 1 to 99, --delay 0 to 31000 (with --delay-mode fixed).\n"
+              "Example: vantrelctl macro add Greeting down:h 30ms up:h down:i 30ms up:i\n"},
+    {"light", "Usage: vantrelctl light list | modes | set MODE [OPTIONS] | keys FILE | slot N\n"
+              "OPTIONS (each also as --option=VALUE; 'light modes' says which a mode takes):\n"
+              "  --brightness N (1 to 5)  --speed N (1 to 5)  --direction left|right\n"
+              "  --color '#RRGGBB' (quoted: # starts a shell comment)  --colorful  --preset N (0 to 7)\n"
+              "  --area AREA=INDEX (area 1 to 6, colour index 0 to 6; the Areas mode only)\n"
+              "keys FILE: lines of 'KEY #RRGGBB' (KEY as 'key names' shows it, spaces allowed).\n"
+              "Example: vantrelctl light set 1 --brightness 3 --color '#FF8000'\n"},
     {"reset", "Usage: vantrelctl reset --yes\nRestores the defaults and the keyboard's factory state.\nExample: vantrelctl reset --yes\n"},
     {"sim", kSimUsage},
     {"update", "Usage: vantrelctl update check\nThe installed and offered versions.\nExample: vantrelctl update check\n"},
@@ -75,7 +89,8 @@ struct Messages {
     explicit Messages(const LanguageTexts& t) : texts(t) {}
     void Show(int text) {
         if (message.empty()) message = U8(texts.GetLanguageText(text));
-        if (message.empty()) message = "refused (message " + std::to_string(text) + ")";
+        // A text missing from the language file still gives a sentence, never its number.
+        if (message.empty()) message = "the keyboard's rules do not allow that change";
     }
     void Show(const Status& status) {
         if (message.empty()) message = status.message();
@@ -160,7 +175,14 @@ struct Context {
         lighting.EnsureDefaultLightRows();
         lighting.FillLightModeList();
     }
-    bool Connected() const { return session.State().deviceFound && session.State().modePresent; }
+    // The chosen model's keyboard is there: another model's keyboard does not take its changes.
+    bool Connected() const {
+        if (!session.State().deviceFound || !session.State().modePresent) return false;
+        const auto& modes = session.Info().Modes();
+        for (size_t i = 0; i < modes.size(); ++i)
+            if (modes[i].deviceType == session.Info().Model().deviceType && session.Info().IsModePresent(i)) return true;
+        return false;
+    }
     // Runs what was queued; false when no keyboard took all of it (a write failed for good). A
     // long write (a profile full of macros) takes as long as it takes: the wait is for the job
     // itself, which ends quickly by itself when the keyboard goes away. A terminal sees progress.
@@ -194,6 +216,23 @@ CommandResult NoKeyboard() {
                              "(vantrelctl list shows what was found)");
 }
 
+// What was looked for when no keyboard answers, so that a user can tell a missing keyboard from
+// a missing permission, and knows the simulator exists.
+std::string LookedFor(Context& c) {
+    std::string ids;
+    for (const ModelRecord& m : c.session.Info().Modes()) {
+        char id[16];
+        std::snprintf(id, sizeof id, "%04x:%04x", m.vendorId, m.productId);
+        ids += (ids.empty() ? "" : ", ") + std::string(id);
+    }
+    std::string text = "No keyboard found. Looked for the USB ids " + ids + ".\n";
+    if (c.session.Link().Inaccessible().empty())
+        text += "No interface of them is present. Without a keyboard, try the simulator: vantrelctl --simulate status\n";
+    else
+        text += "A keyboard is present but cannot be opened: allow access with\n  " + std::string(kUdevRuleHint) + "\n";
+    return text;
+}
+
 // ---- list and status -------------------------------------------------------------------------
 
 CommandResult List(Context& c) {
@@ -213,8 +252,9 @@ CommandResult List(Context& c) {
         std::string model;
         for (const ModelRecord& k : c.session.Info().Models())
             if (k.deviceType == m.deviceType) model = U8(k.name);
-        text << "  " << model << " via " << ConnectionKindName(m.modeValue) << "\n";
-        found.push_back(Json().Field("model", model).Field("connection", ConnectionKindName(m.modeValue)));
+        text << "  " << found.size() + 1 << ". " << model << " via " << ConnectionKindName(m.modeValue) << "\n";
+        found.push_back(Json().Field("index", static_cast<int>(found.size()) + 1).Field("model", model)
+                            .Field("connection", ConnectionKindName(m.modeValue)));
     }
     if (found.empty()) text << "  none\n";
     for (const InaccessibleInterface& i : c.session.Link().Inaccessible()) {
@@ -225,6 +265,7 @@ CommandResult List(Context& c) {
         blocked.push_back(Json().Field("ids", ids).Field("path", i.path));
     }
     r.text = text.str();
+    if (found.empty()) r.text += LookedFor(c);
     r.json.Field("models", models).Field("keyboards", found).Field("inaccessible", blocked);
     return r;
 }
@@ -244,7 +285,7 @@ CommandResult StatusCommand(Context& c) {
                 r.json.Field("firmware", FirmwareVersionNumber(*version));
             }
     } else {
-        text << "Keyboard: none connected\n";
+        text << "Keyboard: none connected\n" << LookedFor(c);
     }
     std::u16string profile;
     c.session.GetStore().GetProfileName(c.profiles.ActiveProfile(), &profile);
@@ -255,17 +296,30 @@ CommandResult StatusCommand(Context& c) {
         char colour[8];
         std::snprintf(colour, sizeof colour, "#%02X%02X%02X", Red(light->color_value), Green(light->color_value),
                       Blue(light->color_value));
-        text << "Light: " << light->mode << " " << name << ", brightness " << light->brightness << ", speed "
-             << light->speed << ", direction " << light->direction << ", colour " << colour
-             << (light->colorful ? " (colourful)" : "") << "\n";
-        r.json.Field("light", Json()
-                                  .Field("mode", light->mode)
-                                  .Field("name", name)
-                                  .Field("brightness", light->brightness)
-                                  .Field("speed", light->speed)
-                                  .Field("direction", light->direction)
-                                  .Field("color", colour)
-                                  .Field("colorful", light->colorful != 0));
+        const bool familyB = FamilyForDeviceType(model.deviceType) == KeyboardFamily::kB;
+        // Both families' stored values read as the words input takes.
+        const std::string direction = light->direction == (familyB ? 1 : 0) ? "left" : "right";
+        Json fields;
+        fields.Field("mode", light->mode).Field("name", name).Field("brightness", light->brightness);
+        text << "Light: " << light->mode << " " << name << ", brightness " << light->brightness;
+        if (light->config_func & kAreaColours) {
+            // The area colour mode keeps six colour indexes where the other modes keep speed,
+            // direction and preset.
+            std::vector<Json> areas;
+            text << ", area colours";
+            for (int area = 1; area <= 6; ++area) {
+                text << " " << area << "=" << Lighting::AreaColour(*light, area);
+                areas.push_back(Json().Field("area", area).Field("index", Lighting::AreaColour(*light, area)));
+            }
+            fields.Field("areas", areas);
+        } else {
+            text << ", speed " << light->speed << ", direction " << direction << ", colour " << colour
+                 << (light->colorful ? " (colourful)" : "") << ", preset " << light->colorindex;
+            fields.Field("speed", light->speed).Field("direction", direction).Field("color", colour)
+                .Field("colorful", light->colorful != 0).Field("preset", light->colorindex);
+        }
+        text << "\n";
+        r.json.Field("light", fields);
     }
     r.text = text.str();
     return r;
@@ -347,12 +401,6 @@ CommandResult ProfileCommand(Context& c, const std::vector<std::string>& w) {
 
 // ---- keys -----------------------------------------------------------------------------------
 
-std::string Normal(std::string_view text) {
-    std::string out;
-    for (char ch : text)
-        if (ch != ' ' && ch != '_' && ch != '-') out += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    return out;
-}
 
 const KeyLayoutItem* FindKey(Context& c, const std::string& text) {
     const KeyLayout& layout = c.session.Info().Layout();
@@ -362,25 +410,89 @@ const KeyLayoutItem* FindKey(Context& c, const std::string& text) {
         if (const KeyLayoutItem* k = layout.FindKey(code)) return k;
     }
     for (const KeyLayoutItem& k : layout.keys)
-        if (Normal(U8(k.desc)) == Normal(text)) return &k;
+        if (NormalName(U8(k.desc)) == NormalName(text)) return &k;
     for (const KeyLayoutItem& k : layout.keys)
-        if (!k.name.empty() && Normal(U8(k.name)) == Normal(text)) return &k;
+        if (!k.name.empty() && NormalName(U8(k.name)) == NormalName(text)) return &k;
     return nullptr;
+}
+
+// A stored function in the words `key set` takes, so that a listed line can be typed back.
+std::string FunctionWord(Context& c, const KeyFunctionRecord& row) {
+    if (row.macro_type == kDisabled) return "disable";
+    if (IsListKind(row.macro_type))
+        if (const FunctionListItem* item = FindFunctionItem(row.macro_value))
+            return std::string(item->icon ? "media:" : "key:") + item->id;
+    if (row.macro_type == kShortcut)
+        if (const SystemShortcut* s = FindShortcut(row.macro_value)) return std::string("shortcut:") + s->id;
+    if (row.macro_type == kMacro) {
+        MacroRecord m;
+        if (c.session.GetStore().GetMacro(row.macro_value, &m)) return "macro:" + U8(m.name);
+        return "macro " + std::to_string(row.macro_value) + " (deleted)";
+    }
+    const std::string desc = U8(row.macro_desc);
+    return KindName(row.macro_type) + (desc.empty() ? " " + std::to_string(row.macro_value) : " " + desc);
+}
+
+std::string HexCode(int code) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%02X", static_cast<unsigned>(code));
+    return text;
+}
+
+CommandResult KeyNames(Context& c) {
+    CommandResult r;
+    std::vector<Json> items;
+    r.text = "Label | name | code\n";
+    for (const KeyLayoutItem& k : c.session.Info().Layout().keys) {
+        r.text += U8(k.desc) + " | " + U8(k.name) + " | " + HexCode(k.code) + "\n";
+        items.push_back(Json().Field("label", U8(k.desc)).Field("name", U8(k.name)).Field("code", k.code));
+    }
+    r.json.Field("keys", items);
+    return r;
+}
+
+CommandResult KeyFunctions(Context& c) {
+    CommandResult r;
+    std::vector<Json> items;
+    r.text = "disable: the key does nothing\n";
+    for (const FunctionListItem& i : FunctionList()) {
+        const std::string word = std::string(i.icon ? "media:" : "key:") + i.id;
+        r.text += word + ": " + U8(i.label) + "\n";
+        items.push_back(Json().Field("function", word).Field("label", U8(i.label)));
+    }
+    for (const SystemShortcut& s : SystemShortcuts()) {
+        const std::string word = std::string("shortcut:") + s.id;
+        const std::string label = U8(c.session.Texts().GetLanguageText(kShortcutLabelBase + s.value));
+        r.text += word + (label.empty() ? "" : ": " + label) + "\n";
+        items.push_back(Json().Field("function", word).Field("label", label));
+    }
+    std::vector<MacroRecord> macros;
+    c.session.GetStore().ListMacros(&macros);
+    for (const MacroRecord& m : macros) {
+        r.text += "macro:" + U8(m.name) + "\n";
+        items.push_back(Json().Field("function", "macro:" + U8(m.name)).Field("label", U8(m.name)));
+    }
+    r.json.Field("functions", items);
+    return r;
 }
 
 CommandResult KeyCommand(Context& c, const std::vector<std::string>& w) {
     const std::string sub = w.size() > 1 ? w[1] : "";
     CommandResult r;
+    if (sub == "names" && w.size() == 2) return KeyNames(c);
+    if (sub == "functions" && w.size() == 2) return KeyFunctions(c);
     if (sub == "list" && w.size() == 2) {
         std::vector<KeyFunctionRecord> rows;
         c.session.GetStore().ListKeyFunctions(c.profiles.ActiveProfile(), 0, &rows);
         std::vector<Json> items;
         for (const KeyFunctionRecord& row : rows) {
             const KeyLayoutItem* key = c.session.Info().Layout().FindKey(row.key_code);
-            const std::string name = key ? U8(key->desc) : "0x" + std::to_string(row.key_code);
-            r.text += name + ": " + KindName(row.macro_type) + " " + U8(row.macro_desc) + "\n";
+            const std::string name = key ? U8(key->desc) : "key " + HexCode(row.key_code) + " (not on this keyboard)";
+            const std::string function = FunctionWord(c, row);
+            r.text += name + ": " + function + "\n";
             items.push_back(Json().Field("key", name).Field("code", row.key_code).Field("kind", KindName(row.macro_type))
-                                .Field("value", row.macro_value).Field("description", U8(row.macro_desc)));
+                                .Field("function", function).Field("value", row.macro_value)
+                                .Field("description", U8(row.macro_desc)));
         }
         if (rows.empty()) r.text = "Every key has its own function.\n";
         r.json.Field("keys", items);
@@ -405,7 +517,7 @@ CommandResult KeyCommand(Context& c, const std::vector<std::string>& w) {
         } else if (type == "key" || type == "media") {
             const FunctionListItem* item = nullptr;
             for (const FunctionListItem& i : FunctionList())
-                if (i.id == Normal(name) || i.id == name) item = (type == "media") == (i.icon != nullptr) ? &i : item;
+                if (i.id == NormalName(name) || i.id == name) item = (type == "media") == (i.icon != nullptr) ? &i : item;
             if (!item) return Usage("no " + type + " function '" + name + "' (for example key:esc, media:volume-up)");
             record.macro_type = item->value < kHighListValue ? kListCode : kListCodeHigh;
             record.macro_value = item->value;
@@ -420,7 +532,7 @@ CommandResult KeyCommand(Context& c, const std::vector<std::string>& w) {
         } else if (type == "shortcut") {
             const SystemShortcut* s = nullptr;
             for (const SystemShortcut& i : SystemShortcuts())
-                if (i.id == Normal(name) || i.id == name) s = &i;
+                if (i.id == NormalName(name) || i.id == name) s = &i;
             if (!s) return Usage("no shortcut '" + name + "' (for example shortcut:ctrl+c, shortcut:alt+tab)");
             record.macro_type = kShortcut;
             record.macro_value = s->value;
@@ -474,17 +586,80 @@ CommandResult MacroCommand(Context& c, const std::vector<std::string>& w) {
     }
     if (sub == "show" && w.size() == 3) {
         auto m = find(w[2]);
-        if (!m) return Usage("no macro named '" + w[2] + "'");
+        if (!m) return Usage("no macro named '" + w[2] + "' (vantrelctl macro list shows them)");
         std::vector<MacroEventRecord> events;
         store.ListMacroEvents(m->macro_id, &events);
         std::vector<Json> items;
-        for (const MacroEventRecord& e : events) {
-            const char* what = e.type == kMacroPress ? "press" : e.type == kMacroRelease ? "release" : "other";
-            r.text += std::string(what) + " " + U8(e.desc) + ", then " + std::to_string(e.delay_time) + " ms\n";
-            items.push_back(Json().Field("event", what).Field("key", U8(e.desc)).Field("virtual_key", e.value)
+        for (const MacroEventRecord& e : events)
+            items.push_back(Json().Field("event", e.type == kMacroPress ? "down" : e.type == kMacroRelease ? "up" : "other")
+                                .Field("key", MacroKeyWord(e.value)).Field("virtual_key", e.value)
                                 .Field("delay_ms", e.delay_time));
+        static const char* const kDelayModes[] = {"recorded", "recorded", "none", "fixed"};
+        const std::string mode = m->delay_type >= 0 && m->delay_type <= 3 ? kDelayModes[m->delay_type] : "recorded";
+        r.text = "Macro: " + U8(c.macros.DisplayName(m->name)) + "\nRepeat: " + std::to_string(m->play_times) +
+                 "\nDelay mode: " + mode + (m->delay_type == 3 ? " " + std::to_string(m->delay_time) + " ms" : "") +
+                 "\nEvents: " + FormatMacroEvents(events) + "\n";
+        r.json.Field("name", U8(m->name)).Field("repeat", m->play_times).Field("delay_mode", mode)
+            .Field("notation", FormatMacroEvents(events)).Field("events", items);
+        return r;
+    }
+    if (sub == "add" && w.size() >= 4) {
+        std::string error;
+        const auto events = ParseMacroEvents(std::vector<std::string>(w.begin() + 3, w.end()), &error);
+        if (!events) return Usage(error);
+        if (events->size() > static_cast<size_t>(kMaxMacroActions) * 2)
+            return Usage("a macro holds at most " + std::to_string(kMaxMacroActions) + " actions");
+        auto m = find(w[2]);
+        int id = m ? m->macro_id : 0;
+        if (!id) {
+            id = c.macros.Create();
+            if (!id) return Fail(kExitFailed, "the macro could not be stored");
+            if (c.macros.Rename(id, Utf8ToWide(w[2])) != RenameResult::kRenamed) {
+                c.macros.Delete(id);
+                return Usage("the name '" + w[2] + "' cannot be used for a macro");
+            }
         }
-        r.json.Field("name", U8(m->name)).Field("repeat", m->play_times).Field("events", items);
+        std::vector<MacroEventRecord> all;
+        store.ListMacroEvents(id, &all);
+        all.insert(all.end(), events->begin(), events->end());
+        if (!c.macros.SaveEvents(id, all)) return Fail(kExitFailed, "the events of '" + w[2] + "' could not be stored");
+        r.text = (m ? "Added " + std::to_string(events->size()) + " events to " : "Created ") + w[2] + ": " +
+                 FormatMacroEvents(all) + "\n";
+        r.json.Field("macro", w[2]).Field("notation", FormatMacroEvents(all));
+        return r;
+    }
+    if (sub == "set" && w.size() >= 4) {
+        auto m = find(w[2]);
+        if (!m) return Usage("no macro named '" + w[2] + "' (vantrelctl macro list shows them)");
+        int repeat = m->play_times, mode = m->delay_type < 1 ? 1 : m->delay_type, delay = m->delay_time;
+        for (size_t i = 3; i < w.size(); ++i) {
+            std::string option = w[i], value;
+            if (const size_t eq = option.find('='); eq != std::string::npos) {
+                value = option.substr(eq + 1);
+                option.resize(eq);
+            } else if (i + 1 < w.size()) {
+                value = w[++i];
+            }
+            if (option == "--repeat") {
+                if (!ParseNumber(value, &repeat) || repeat < 1 || repeat > 99) return Usage("the option --repeat takes 1 to 99");
+            } else if (option == "--delay-mode") {
+                if (value == "recorded") mode = 1;
+                else if (value == "none") mode = 2;
+                else if (value == "fixed") mode = 3;
+                else return Usage("the option --delay-mode takes recorded, none or fixed");
+            } else if (option == "--delay") {
+                if (!ParseNumber(value, &delay) || delay < 0 || delay > kMaxEventDelay)
+                    return Usage("the option --delay takes 0 to " + std::to_string(kMaxEventDelay) + " milliseconds");
+                mode = 3;
+            } else {
+                return Usage("unknown option '" + option + "' for macro set: use --repeat, --delay-mode or --delay");
+            }
+        }
+        if (!c.macros.SaveSettings(m->macro_id, repeat, mode, delay))
+            return Fail(kExitFailed, "the settings of '" + w[2] + "' could not be stored");
+        r.text = w[2] + ": repeat " + std::to_string(repeat) + ", delay mode " +
+                 (mode == 1 ? "recorded" : mode == 2 ? "none" : "fixed " + std::to_string(delay) + " ms") + "\n";
+        r.json.Field("macro", w[2]).Field("repeat", repeat).Field("delay_mode", mode);
         return r;
     }
     if (sub == "new" && w.size() == 2) {
@@ -550,6 +725,121 @@ bool ParseColour(std::string_view text, int* colour) {
     return true;
 }
 
+// The capability bit of the mode that shows an option's control; 0 for an unknown option.
+unsigned OptionCapability(const std::string& o) {
+    if (o == "--brightness") return 0x001;
+    if (o == "--speed") return 0x002;
+    if (o == "--direction") return 0x004 | 0x008;
+    if (o == "--color" || o == "--colour") return 0x010;
+    if (o == "--colorful" || o == "--colourful") return 0x020;
+    if (o == "--preset") return 0x040 | 0x080;
+    if (o == "--area") return kAreaColours;
+    return 0;
+}
+
+CommandResult LightModes(Context& c) {
+    CommandResult r;
+    std::vector<Json> items;
+    const ModelSettings& model = c.session.Info().Model();
+    const std::string brightness = "1 to " + std::to_string(std::max(1, model.brightnessMax));
+    const std::string speed = "1 to " + std::to_string(std::max(1, model.speedMax));
+    for (const LightModeEntry& e : model.lightModes) {
+        const std::string name = U8(c.session.Texts().GetLanguageText(DecimalToInt(e.name)));
+        std::vector<std::string> options;
+        const unsigned a = e.attribute;
+        if (a & 0x001) options.push_back("--brightness " + brightness);
+        if (a & 0x002) options.push_back("--speed " + speed);
+        if (a & (0x004 | 0x008)) options.push_back("--direction left|right");
+        if (a & 0x010) options.push_back("--color '#RRGGBB'");
+        if (a & 0x020) options.push_back("--colorful");
+        if (a & (0x040 | 0x080)) options.push_back("--preset 0 to 7");
+        if (a & kAreaColours) options.push_back("--area 1 to 6=0 to 6");
+        if (a & kPerKeyColours) options.push_back("per-key colours from 'light keys FILE'");
+        if (a & kMusicMode) options.push_back("follows the sound playing");
+        if (a & kScreenMode) options.push_back("follows the screen's colours");
+        std::string joined;
+        std::vector<Json> list;
+        for (const std::string& o : options) {
+            joined += (joined.empty() ? "" : ", ") + o;
+            list.push_back(Json().Field("option", o));
+        }
+        r.text += std::to_string(e.mode) + " " + name + ": " + (joined.empty() ? "no options" : joined) + "\n";
+        items.push_back(Json().Field("mode", e.mode).Field("name", name).Field("options", list));
+    }
+    r.json.Field("modes", items);
+    return r;
+}
+
+CommandResult LightSet(Context& c, int mode, unsigned caps, const std::vector<std::string>& w) {
+    // Check every option before anything changes.
+    struct Change {
+        std::string option;
+        int value = 0, extra = 0;
+    };
+    std::vector<Change> changes;
+    for (size_t i = 3; i < w.size(); ++i) {
+        const std::string& o = w[i];
+        auto value = [&](int low, int high, int* out) {
+            return i + 1 < w.size() && ParseNumber(w[++i], out) && *out >= low && *out <= high;
+        };
+        Change ch{o};
+        const ModelSettings& model = c.session.Info().Model();
+        // An option the mode does not show would change fields it keeps for something else.
+        if (!(caps & OptionCapability(o)) && OptionCapability(o) != 0)
+            return Usage("light mode " + std::to_string(mode) + " takes no " + o + " ('vantrelctl light modes' lists what each mode takes)");
+        if (o == "--brightness") {
+            if (!value(1, std::max(1, model.brightnessMax), &ch.value))
+                return Usage("the option --brightness takes 1 to " + std::to_string(std::max(1, model.brightnessMax)));
+        } else if (o == "--speed") {
+            if (!value(1, std::max(1, model.speedMax), &ch.value))
+                return Usage("the option --speed takes 1 to " + std::to_string(std::max(1, model.speedMax)));
+        } else if (o == "--direction") {
+            if (i + 1 >= w.size() || (w[i + 1] != "left" && w[i + 1] != "right"))
+                return Usage("the option --direction takes left or right");
+            ch.value = w[++i] == "left";
+        } else if (o == "--color" || o == "--colour") {
+            if (i + 1 >= w.size() || !ParseColour(w[++i], &ch.value))
+                return Usage("the option --color takes #RRGGBB, for example #FF8000");
+        } else if (o == "--colorful" || o == "--colourful") {
+        } else if (o == "--preset") {
+            if (!value(0, 7, &ch.value)) return Usage("the option --preset takes 0 to 7");
+        } else if (o == "--area") {
+            int area = 0, index = 0;
+            const std::string spec = i + 1 < w.size() ? w[++i] : "";
+            const size_t eq = spec.find('=');
+            if (eq == std::string::npos || !ParseNumber(spec.substr(0, eq), &area) ||
+                !ParseNumber(spec.substr(eq + 1), &index) || area < 1 || area > 6 || index < 0 || index > 6)
+                return Usage("the option --area takes AREA=INDEX with area 1 to 6 and colour index 0 to 6, as --area 3=6");
+            ch.value = area;
+            ch.extra = index;
+        } else {
+            return Usage("unknown option '" + o + "' for light set");
+        }
+        changes.push_back(ch);
+    }
+    if (!c.Connected()) return NoKeyboard();
+    c.lighting.SelectMode(mode);
+    for (const Change& ch : changes) {
+        if (ch.option == "--brightness") c.lighting.SetBrightness(ch.value);
+        else if (ch.option == "--speed") c.lighting.SetSpeed(ch.value);
+        else if (ch.option == "--direction") c.lighting.SetDirection(ch.value != 0);
+        else if (ch.option == "--color" || ch.option == "--colour") {
+            c.lighting.SetFreeColour(ch.value);
+            c.lighting.SetColourful(false, true);
+        } else if (ch.option == "--colorful" || ch.option == "--colourful") c.lighting.SetColourful(true);
+        else if (ch.option == "--preset") c.lighting.SetPresetColour(ch.value);
+        else if (ch.option == "--area" && !c.lighting.SetAreaColour(ch.value, ch.extra))
+            return Usage("only the Areas mode keeps area colours");
+    }
+    // A family-A keyboard takes the mode first, then its parameters.
+    if (!changes.empty() && FamilyForDeviceType(c.session.Info().Model().deviceType) == KeyboardFamily::kA) {
+        if (!c.Flush()) return NoKeyboard();
+        c.session.Queue(kApplyLight);
+    }
+    if (!c.Flush()) return NoKeyboard();
+    return StatusCommand(c);
+}
+
 CommandResult LightCommand(Context& c, const std::vector<std::string>& w) {
     const std::string sub = w.size() > 1 ? w[1] : "";
     CommandResult r;
@@ -563,93 +853,51 @@ CommandResult LightCommand(Context& c, const std::vector<std::string>& w) {
         r.json.Field("modes", items);
         return r;
     }
+    if (sub == "modes" && w.size() == 2) return LightModes(c);
     if (sub == "set" && w.size() >= 3) {
         int mode = 0;
         for (const auto& [name, m] : c.lightView.modes)
-            if (Normal(U8(name)) == Normal(w[2]) || std::to_string(m) == w[2]) mode = m;
+            if (NormalName(U8(name)) == NormalName(w[2]) || std::to_string(m) == w[2]) mode = m;
         if (!mode) return Usage("no light mode '" + w[2] + "' (vantrelctl light list shows them)");
-        // Check every option before anything changes.
-        struct Change {
-            std::string option;
-            int value = 0, extra = 0;
-        };
-        std::vector<Change> changes;
+        unsigned caps = 0;
+        for (const LightModeEntry& e : c.session.Info().Model().lightModes)
+            if (e.mode == mode) caps = e.attribute;
+        // --option=value is the same as --option value.
+        std::vector<std::string> words(w.begin(), w.begin() + 3);
         for (size_t i = 3; i < w.size(); ++i) {
-            const std::string& o = w[i];
-            auto value = [&](int low, int high, int* out) {
-                return i + 1 < w.size() && ParseNumber(w[++i], out) && *out >= low && *out <= high;
-            };
-            Change ch{o};
-            const ModelSettings& model = c.session.Info().Model();
-            if (o == "--brightness") {
-                if (!value(1, std::max(1, model.brightnessMax), &ch.value))
-                    return Usage("--brightness takes 1 to " + std::to_string(std::max(1, model.brightnessMax)));
-            } else if (o == "--speed") {
-                if (!value(1, std::max(1, model.speedMax), &ch.value))
-                    return Usage("--speed takes 1 to " + std::to_string(std::max(1, model.speedMax)));
-            } else if (o == "--direction") {
-                if (i + 1 >= w.size() || (w[i + 1] != "left" && w[i + 1] != "right"))
-                    return Usage("--direction takes left or right");
-                ch.value = w[++i] == "left";
-            } else if (o == "--color" || o == "--colour") {
-                if (i + 1 >= w.size() || !ParseColour(w[++i], &ch.value))
-                    return Usage("--color takes #RRGGBB, for example #FF8000");
-            } else if (o == "--colorful" || o == "--colourful") {
-            } else if (o == "--preset") {
-                if (!value(0, 7, &ch.value)) return Usage("--preset takes 0 to 7");
-            } else if (o == "--area") {
-                int area = 0, index = 0;
-                const std::string spec = i + 1 < w.size() ? w[++i] : "";
-                const size_t eq = spec.find('=');
-                if (eq == std::string::npos || !ParseNumber(spec.substr(0, eq), &area) ||
-                    !ParseNumber(spec.substr(eq + 1), &index) || area < 1 || area > 6 || index < 0 || index > 6)
-                    return Usage("--area takes AREA=INDEX with area 1 to 6 and colour index 0 to 6");
-                ch.value = area;
-                ch.extra = index;
+            const size_t eq = w[i].find('=');
+            if (w[i].rfind("--", 0) == 0 && eq != std::string::npos) {
+                words.push_back(w[i].substr(0, eq));
+                words.push_back(w[i].substr(eq + 1));
             } else {
-                return Usage("unknown option '" + o + "' for light set");
+                words.push_back(w[i]);
             }
-            changes.push_back(ch);
         }
-        if (!c.Connected()) return NoKeyboard();
-        c.lighting.SelectMode(mode);
-        for (const Change& ch : changes) {
-            if (ch.option == "--brightness") c.lighting.SetBrightness(ch.value);
-            else if (ch.option == "--speed") c.lighting.SetSpeed(ch.value);
-            else if (ch.option == "--direction") c.lighting.SetDirection(ch.value != 0);
-            else if (ch.option == "--color" || ch.option == "--colour") {
-                c.lighting.SetFreeColour(ch.value);
-                c.lighting.SetColourful(false, true);
-            } else if (ch.option == "--colorful" || ch.option == "--colourful") c.lighting.SetColourful(true);
-            else if (ch.option == "--preset") c.lighting.SetPresetColour(ch.value);
-            else if (ch.option == "--area") c.lighting.SetAreaColour(ch.value, ch.extra);
-        }
-        // A family-A keyboard takes the mode first, then its parameters.
-        if (!changes.empty() && FamilyForDeviceType(c.session.Info().Model().deviceType) == KeyboardFamily::kA) {
-            if (!c.Flush()) return NoKeyboard();
-            c.session.Queue(kApplyLight);
-        }
-        if (!c.Flush()) return NoKeyboard();
-        return StatusCommand(c);
+        return LightSet(c, mode, caps, words);
     }
     if (sub == "keys" && w.size() == 3) {
         std::string text;
         if (!ReadFileBytes(w[2], &text)) return Fail(kExitFailed, "cannot read " + w[2]);
         std::map<int, int> colours;
+        if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3); // editors that mark UTF-8
         std::istringstream lines(text);
         std::string line;
         int number = 0;
         while (std::getline(lines, line)) {
             ++number;
-            std::istringstream words(line);
-            std::string keyName, colourText;
-            if (!(words >> keyName) || keyName[0] == '#') continue; // blank lines and comments
-            words >> colourText;
+            // "KEY #RRGGBB": the colour is the last word, the key all before it ("Caps Lock").
+            const size_t first = line.find_first_not_of(" \t\r");
+            if (first == std::string::npos || line[first] == '#') continue; // blank lines and comments
+            const size_t last = line.find_last_not_of(" \t\r");
+            line = line.substr(first, last - first + 1);
+            const size_t gap = line.find_last_of(" \t");
+            const std::string keyName = gap == std::string::npos ? line : line.substr(0, line.find_last_not_of(" \t", gap) + 1);
+            const std::string colourText = gap == std::string::npos ? "" : line.substr(gap + 1);
             int colour = 0;
             const KeyLayoutItem* key = FindKey(c, keyName);
-            if (!key) return Usage(w[2] + ":" + std::to_string(number) + ": no key '" + keyName + "'");
+            if (!key) return Usage("line " + std::to_string(number) + " of " + w[2] + " names no key of this keyboard: '" + keyName + "' ('vantrelctl key names' lists them)");
             if (!ParseColour(colourText, &colour))
-                return Usage(w[2] + ":" + std::to_string(number) + ": colour '" + colourText + "' is not #RRGGBB");
+                return Usage("line " + std::to_string(number) + " of " + w[2] + ": the colour '" + colourText + "' is not #RRGGBB");
             colours[key->code] = colour;
         }
         if (!c.Connected()) return NoKeyboard();
@@ -773,9 +1021,70 @@ std::string CommandUsage(const std::string& command) {
     return it == kCommandUsage.end() ? std::string() : it->second;
 }
 
-CommandResult RunCommand(Session& session, const std::vector<std::string>& words) {
-    if (words.empty()) return Usage("no command given\n" + kCommandUsage.at(""));
+// "--device NAME|INDEX" anywhere in the words: the model it names, as `list` numbers and names
+// them; 0 when the words name none. Removes the option from the words.
+int TakeDevice(Session& session, std::vector<std::string>* words, std::string* error) {
+    for (size_t i = 0; i < words->size(); ++i) {
+        std::string& w = (*words)[i];
+        std::string value;
+        size_t drop = 0;
+        if (w == "--device" && i + 1 < words->size()) {
+            value = (*words)[i + 1];
+            drop = 2;
+        } else if (w.rfind("--device=", 0) == 0) {
+            value = w.substr(9);
+            drop = 1;
+        } else if (w == "--device") {
+            *error = "--device takes a keyboard's name or number, as 'vantrelctl list' shows them";
+            return -1;
+        } else {
+            continue;
+        }
+        words->erase(words->begin() + static_cast<std::ptrdiff_t>(i), words->begin() + static_cast<std::ptrdiff_t>(i + drop));
+        int index = 0;
+        if (ParseNumber(value, &index) && index >= 1 && index < 100) {
+            // The index counts the keyboards found, in the order `list` shows them.
+            const auto& modes = session.Info().Modes();
+            int n = 0;
+            for (size_t m = 0; m < modes.size(); ++m)
+                if (session.GetConnection().IsModePresent(m) && ++n == index) return modes[m].deviceType;
+            *error = "there is no keyboard number " + value + ": 'vantrelctl list' numbers the keyboards found";
+            return -1;
+        }
+        if (const ModelRecord* model = FindModel(session.Info(), value)) return model->deviceType;
+        *error = "there is no keyboard '" + value + "': 'vantrelctl list' names the models and numbers the keyboards found";
+        return -1;
+    }
+    return 0;
+}
+
+// Makes the model the session's current one, as choosing it in the device list does: its store is
+// opened and the link rescanned for it.
+void UseModel(Session& session, int deviceType) {
+    if (session.Info().Model().deviceType == deviceType) return;
+    session.WaitIdle(std::chrono::seconds(30)); // no job of the other model is cut off
+    session.Info().LoadModel(deviceType);
+    session.Queue(kDeviceArrived);
+    session.WaitIdle(std::chrono::seconds(30));
+}
+
+CommandResult RunCommand(Session& session, const std::vector<std::string>& given) {
+    std::vector<std::string> words = given;
+    std::string deviceError;
+    const int device = TakeDevice(session, &words, &deviceError);
+    if (device < 0) return Usage(deviceError);
+    if (words.empty()) return Usage("no command given; 'vantrelctl --help' lists the commands");
     const std::string& command = words[0];
+    if (command == "help") {
+        const std::string topic = words.size() > 1 ? words[1] : "";
+        auto it = kCommandUsage.find(topic);
+        if (it == kCommandUsage.end() || words.size() > 2)
+            return Usage("there is no command '" + topic + "': use list, status, profile, key, macro, light, reset, update or sim");
+        CommandResult r;
+        r.text = it->second;
+        r.json.Field("usage", it->second);
+        return r;
+    }
     if (kCommandUsage.find(command) == kCommandUsage.end() || command.empty())
         return Usage("unknown command '" + command + "': use list, status, profile, key, macro, light, reset, update or sim");
     for (const std::string& w : words)
@@ -787,6 +1096,11 @@ CommandResult RunCommand(Session& session, const std::vector<std::string>& words
         }
     // The simulator needs no store, and a broken one must not keep a test from plugging keyboards.
     if (command == "sim") return SimCommand(session, words);
+    // The program serves several clients at once; their commands share the session's models and
+    // its device queue, so they run one after another. The simulator above needs neither.
+    static std::mutex running;
+    std::lock_guard turn(running);
+    if (device > 0) UseModel(session, device);
     // A database that cannot be opened is named with its cause, never shown as an empty store;
     // reset may still set a damaged one aside.
     const Status open = SQLiteDB::GetDatabase().OpenStatus();

@@ -23,7 +23,8 @@ struct CommandResult {
 // A failure told as a sentence: "vantrelctl: <Message>." for people, {"error": ...} for scripts.
 CommandResult Failure(int code, const std::string& message);
 
-// `words` is the command and its arguments, without the global options.
+// `words` is the command and its arguments, without the global options but for
+// "--device NAME|INDEX", which may stand anywhere.
 CommandResult RunCommand(Session& session, const std::vector<std::string>& words);
 
 // The usage of one command ("" for the overview); empty for an unknown command.

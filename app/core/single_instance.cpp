@@ -74,7 +74,7 @@ void SingleInstance::StopServing() {
     if (!server_.joinable()) return;
     uint64_t one = 1;
     [[maybe_unused]] ssize_t ignored = ::write(stopFd_, &one, sizeof one);
-    server_.join();
+    server_.join(); // the server joins its connection threads before it ends
 }
 
 SingleInstance::~SingleInstance() {
@@ -85,6 +85,15 @@ SingleInstance::~SingleInstance() {
     }
     if (stopFd_ >= 0) ::close(stopFd_);
     if (lockFd_ >= 0) ::close(lockFd_); // releases the lock
+}
+
+bool SingleInstance::IsRunning(const std::filesystem::path& runtimeFolder, const std::string& productFileName) {
+    const int fd = ::open((runtimeFolder / (productFileName + ".lock")).c_str(), O_RDONLY | O_CLOEXEC);
+    // A lock file we may not open is another user's instance.
+    if (fd < 0) return errno == EACCES;
+    const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
 }
 
 SingleInstance::Claim SingleInstance::Acquire(Handler handler) {
@@ -108,7 +117,7 @@ SingleInstance::Claim SingleInstance::Acquire(Handler handler) {
     if (!FillAddress(socketPath_, &addr)) return Claim::kFirst;
     listenFd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (listenFd_ < 0) return Claim::kFirst;
-    if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(listenFd_, 8) != 0) {
+    if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(listenFd_, 64) != 0) {
         ::close(listenFd_);
         listenFd_ = -1;
         return Claim::kFirst;
@@ -124,26 +133,55 @@ SingleInstance::Claim SingleInstance::Acquire(Handler handler) {
 void SingleInstance::Serve() {
     for (;;) {
         pollfd fds[2] = {{listenFd_, POLLIN, 0}, {stopFd_, POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0) {
+        // While connections are served, wake now and then to join the ended ones.
+        if (::poll(fds, 2, workers_.empty() ? -1 : kRequestTimeoutMs) < 0) {
             if (errno == EINTR) continue;
-            return;
+            break;
         }
-        if (fds[1].revents) return;
+        Reap(false);
+        if (fds[1].revents) break;
         if (!(fds[0].revents & POLLIN)) continue;
         int connection = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
         if (connection < 0) continue;
-        Answer(connection);
-        ::close(connection);
+        if (workers_.size() >= static_cast<size_t>(kMaxConnections)) {
+            // Refused at once rather than queued: the client can say so and try again.
+            WriteAll(connection, "error busy\n");
+            ::close(connection);
+            continue;
+        }
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        workers_.push_back({std::thread([this, connection, done] {
+                                Answer(connection);
+                                ::close(connection);
+                                done->store(true);
+                            }),
+                            done});
+    }
+    Reap(true);
+}
+
+void SingleInstance::Reap(bool all) {
+    for (auto it = workers_.begin(); it != workers_.end();) {
+        if (all || it->done->load()) {
+            it->thread.join();
+            it = workers_.erase(it);
+        } else {
+            ++it;
+        }
     }
 }
 
 void SingleInstance::Answer(int connection) {
-    // Only the same user may talk to us.
+    // Only the same user may talk to us; another is told so rather than left waiting.
     ucred cred{};
     socklen_t len = sizeof cred;
-    if (::getsockopt(connection, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != ::getuid()) return;
+    if (::getsockopt(connection, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0) return;
+    if (cred.uid != ::getuid()) {
+        WriteAll(connection, "error another user\n");
+        return;
+    }
     std::string request;
-    if (!ReadLine(connection, &request)) return;
+    if (!ReadLine(connection, &request, kRequestTimeoutMs)) return;
     if (!request.empty() && request.back() == '\r') request.pop_back();
     std::string answer = handler_ ? handler_(request) : std::string("error no handler");
     WriteAll(connection, answer + "\n");

@@ -125,7 +125,8 @@ void Lighting::SetPresetColour(int index) {
     if (Change([&](LightRecord& r) { r.colorindex = index; })) QueueApplyLight(true, true);
 }
 
-void Lighting::SetAreaColour(int area, int index) {
+bool Lighting::SetAreaColour(int area, int index) {
+    if (!(state_.capabilities & kAreaColours) || area < 1 || area > 6) return false;
     const int nibble = index & 0x0F;
     const bool changed = Change([&](LightRecord& r) {
         auto low = [&](int& field) { field = (field & ~0x0F) | nibble; };
@@ -141,6 +142,19 @@ void Lighting::SetAreaColour(int area, int index) {
         }
     });
     if (changed) QueueApplyLight(false, false);
+    return true;
+}
+
+int Lighting::AreaColour(const LightRecord& r, int area) {
+    switch (area) {
+    case 1: return r.speed & 0x0F;
+    case 2: return r.direction & 0x0F;
+    case 3: return r.direction >> 4 & 0x0F;
+    case 4: return r.colorindex & 0x0F;
+    case 5: return r.colorindex >> 4 & 0x0F;
+    case 6: return r.speed >> 4 & 0x0F;
+    default: return 0;
+    }
 }
 
 void Lighting::SetFreeColour(int colour) {

@@ -66,7 +66,11 @@ public:
     void SetDirection(bool left);
     void SetPresetColour(int index);
     // Area 1 to 6, colour index 0 to 6.
-    void SetAreaColour(int area, int index);
+    // Only the area colour mode keeps area colours: elsewhere the same fields are speed,
+    // direction and preset, so the change is refused (false).
+    bool SetAreaColour(int area, int index);
+    // The colour index an area shows in the area colour mode (0 to 15 as stored).
+    static int AreaColour(const LightRecord& record, int area);
     void SetFreeColour(int colour);
     // `keepColour`: unchecked as a side effect of choosing a colour.
     void SetColourful(bool checked, bool keepColour = false);

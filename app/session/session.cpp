@@ -143,7 +143,7 @@ struct Simulation {
             for (const ModelRecord& mode : info.Modes())
                 offered |= mode.deviceType == choice.deviceType && (choice.mode < 0 || mode.modeValue == choice.mode);
             if (!offered) {
-                std::fprintf(stderr, "vantrel: no configured model %d with connection %d to simulate\n",
+                std::fprintf(stderr, "vantrel: There is no configured model %d with connection %d to simulate; it is left out.\n",
                              choice.deviceType, choice.mode);
                 continue;
             }

@@ -5,7 +5,8 @@ set -uo pipefail
 build=$1 source=$2
 source "$source/tests/support/scratch_home.sh"
 make_scratch_home
-trap 'kill $pid 2>/dev/null; rm -rf "$home"' EXIT
+pid=
+trap '[ -n "$pid" ] && kill $pid 2>/dev/null; rm -rf "$home"' EXIT
 cmake --install "$build" --prefix "$home/prefix" >/dev/null || { echo "install failed"; exit 1; }
 ctl=$home/prefix/bin/vantrelctl program=$home/prefix/bin/vantrel
 state=$XDG_DATA_HOME/"Vantrel Files"/simulator
@@ -20,7 +21,7 @@ A="$ctl --simulate=100"
 
 # Help for everything, with an example.
 check "help" 0 "$(code "$ctl" --help)"
-for c in list status profile key macro light reset update; do
+for c in list status profile key macro light reset update sim; do
   "$ctl" "$c" --help | grep -q 'Example' && check "help $c" 0 0 || check "help $c" "an example" "none"
 done
 
@@ -89,6 +90,116 @@ check "colour red" 255 "$(value "$state/100-0.state" a.colours $((4 * light)))"
 check "colour green" 128 "$(value "$state/100-0.state" a.colours $((4 * light + 1)))"
 check "bad colour file" 2 "$(printf 'A blue\n' >"$home/bad.txt"; code $A light keys "$home/bad.txt")"
 
+sentence() { # one line that starts with a capital and ends with a full stop
+  local text=${1#vantrelctl: }
+  [ "$(wc -l <<<"$1")" -eq 1 ] && [[ $text =~ ^[A-Z].*[.]$ ]] && echo yes || echo "no: $1"
+}
+has() { grep -qF -- "$1" && echo yes || echo no; } # has TEXT < output
+
+# Discoverability: version, help per command with ranges, the lists of names and functions.
+check "--version" "vantrelctl 0.1.0" "$("$ctl" --version)"
+check "help COMMAND" "$("$ctl" light --help)" "$("$ctl" help light)"
+check "help gives ranges" "yes yes yes yes" "$("$ctl" help light | has 'brightness N (1 to 5)') $("$ctl" help light | has 'speed N (1 to 5)') $("$ctl" help light | has 'preset N (0 to 7)') $("$ctl" help light | has 'area 1 to 6')"
+check "help of an unknown command" 2 "$(code "$ctl" help frobnicate)"
+for P in "$A" "$B"; do
+  model=${P##*=}
+  check "$model key names" yes "$($P key names | has 'Caps Lock | Caps | 0x39')"
+  check "$model key functions" "yes yes yes" "$($P key functions | has 'media:volume-up') $($P key functions | has 'shortcut:ctrl+c') $($P key functions | has 'key:esc')"
+  check "$model light modes" yes "$($P light modes | has '1 Static: --brightness 1 to 5')"
+  check "$model --json after the command" 1 "$($P status --json | python3 -c 'import json,sys; print(int("profile" in json.load(sys.stdin)))')"
+done
+check "areas mode listed with its options" yes "$($B light modes | has '9 Areas: --brightness 1 to 5, --area')"
+
+# The help's example works when pasted, and --option=value is taken as the help shows options.
+example=$("$ctl" help light | sed -n 's/^Example: vantrelctl //p')
+check "help example pasted" 0 "$(eval "code $A $example")"
+check "light --color=#00FF00 --brightness=3" 0 "$(code $B light set 4 --color=#00FF00 --brightness=3)"
+check "option=value reached the keyboard" "3 0 0 255 2 0" "$(value "$state/201-0.state" b.light.feature)"
+check "status shows direction as a word" yes "$($B light set 3 --direction left | has 'direction left')"
+check "status json direction" right "$($B light set 3 --direction=right --json | python3 -c 'import json,sys; print(json.load(sys.stdin)["light"]["direction"])')"
+
+# Area colours only in the Areas mode; status reads them back as area colours.
+before=$(value "$state/201-0.state" b.light.feature)
+out=$($B light set 1 --area 3=6 2>&1); status=$?
+check "--area outside the Areas mode refused" "2 yes" "$status $(sentence "$out")"
+check "--area outside the Areas mode changed nothing" "$before" "$(value "$state/201-0.state" b.light.feature)"
+check "--area in the Areas mode" 0 "$(code $B light set 9 --area 1=2 --area 6=3)"
+check "area colours reached the keyboard" 50 "$(value "$state/201-0.state" b.light.feature 3)"
+check "status shows the area colours" yes "$($B status | has 'area colours 1=2 2=0 3=0 4=0 5=0 6=3')"
+out=$($B light set 9 --speed 2 2>&1); status=$?
+check "--speed in the Areas mode refused" "2 yes" "$status $(sentence "$out")"
+
+# An unknown simulated model is a usage error.
+out=$("$ctl" --simulate=999 status 2>&1); status=$?
+check "unknown simulated model" "2 yes" "$status $(has 'no model 999' <<<"$out")"
+
+# Refusals are texts, never message numbers.
+for P in "$A" "$B"; do
+  out=$($P key set Fn key:a 2>&1); status=$?
+  check "${P##*=} Fn refused with its text" "1 yes" "$status $(sentence "$out")"
+done
+check "no message numbers" no "$($B key set Fn key:a 2>&1 | has 'message 3')"
+
+# key list shows what key set takes, unknown codes in hexadecimal.
+check "media key" 0 "$(code $B key set F5 media:volume-up)"
+check "key list media" yes "$($B key list | has 'F5: media:volume-up')"
+check "shortcut" 0 "$(code $B key set Z shortcut:ctrl+c)"
+check "key list shortcut" yes "$($B key list | has 'Z: shortcut:ctrl+c')"
+# A family-A store keeps rows the keyboard does not know (family B's are reconciled away).
+check "family A store made" 0 "$(code $A key list)"
+python3 - "$XDG_DATA_HOME/Vantrel Files/db/Vantrel K100_data_v3.db" <<'PY'
+import sqlite3, sys
+c = sqlite3.connect(sys.argv[1])
+p = c.execute("SELECT profile FROM t_profile_data WHERE status = 1").fetchone()[0]
+c.execute("INSERT INTO t_key_macro_data(profile, fn_layer, key_code, macro_type, macro_value, macro_desc) VALUES (?, 0, 2147483647, 1, 1, '')", (p,))
+c.commit()
+PY
+check "unknown code in hexadecimal" yes "$($A key list | has 'key 0x7FFFFFFF (not on this keyboard)')"
+
+# Macros from the command line, read back in the same notation, and onto a key.
+check "macro add" 0 "$(code $B macro add Hi down:h 30ms up:h down:i 30ms up:i)"
+check "macro set" 0 "$(code $B macro set Hi --repeat 3 --delay-mode=recorded)"
+check "macro show notation" "Events: down:h 30ms up:h down:i 30ms up:i" "$($B macro show Hi | grep '^Events')"
+check "macro show repeat" "Repeat: 3" "$($B macro show Hi | grep '^Repeat')"
+check "macro add appends" 0 "$(code $B macro add Hi down:enter up:enter)"
+check "macro add appended" "Events: down:h 30ms up:h down:i 30ms up:i down:enter up:enter" "$($B macro show Hi | grep '^Events')"
+check "macro on a key" 0 "$(code $B key set Y macro:Hi)"
+check "macro reached the keyboard: key Y" 28 "$(value "$state/201-0.state" b.complex.2 2)"
+check "macro reached the keyboard: its repeat" 3 "$(value "$state/201-0.state" b.complex.2 3)"
+for bad in "macro add Oops 50ms down:a" "macro add Oops down:nosuchkey" "macro add Oops hop:a" "macro set Hi --repeat 100" "macro set Hi --delay-mode sometimes"; do
+  out=$($B $bad 2>&1); status=$?
+  check "$bad refused" "2 yes" "$status $(sentence "$out")"
+done
+check "refused macro not made" no "$($B macro list | has Oops)"
+
+# Colour files as people write them: a byte-order mark, labels with spaces.
+printf '\xEF\xBB\xBFCaps Lock   #00FF00\n' >"$home/bom.txt"
+check "colour file with BOM and spaces" 0 "$(code $A light keys "$home/bom.txt")"
+caps=$(python3 -c "
+import xml.etree.ElementTree as E
+for k in E.parse('$source/data/layouts/k100.xml').iter('key'):
+    if int(k.get('code'), 16) == 0x39: print(k.get('light_index'))")
+check "Caps Lock green" "0 255 0" "$(for o in 0 1 2; do value "$state/100-0.state" a.colours $((4 * caps + o)); done | paste -sd ' ')"
+
+# Without a keyboard: what was looked for, and the simulator.
+out=$("$ctl" status 2>&1)
+check "no keyboard explained" "yes yes" "$(has 'Looked for the USB ids 1209:0001' <<<"$out") $(has -- '--simulate' <<<"$out")"
+
+# --device: both families at once, by name and by the number list gives.
+AB="$ctl --simulate=100,201"
+check "list numbers the keyboards" "1. Vantrel K100 via cable|2. Vantrel T201 via cable" "$($AB list | grep '^  [0-9]\.' | sed 's/^ *//' | paste -sd '|')"
+check "--device by name" "Keyboard: Vantrel K100 via cable" "$($AB --device K100 status | head -n 1)"
+check "--device by number" "Keyboard: Vantrel T201 via cable" "$($AB --device 2 status | head -n 1)"
+check "--device after the command" "Keyboard: Vantrel T201 via cable" "$($AB status --device=T201 | head -n 1)"
+check "--device K100 write" 0 "$(code $AB --device K100 key set A key:d)"
+check "the K100 took it" 7 "$(value "$state/100-0.state" a.keys $((2 * index)))"
+check "--device 2 write" 0 "$(code $AB --device 2 key set 'Caps Lock' key:f1)"
+check "the T201 took it" 58 "$(value "$state/201-1.state" b.simple.codes 1)"
+out=$($AB --device 3 status 2>&1); status=$?
+check "--device out of range" "2 yes" "$status $(sentence "$out")"
+out=$($A --device T201 key set A key:b 2>&1); status=$?
+check "--device of a model not plugged in" "1 yes" "$status $(sentence "$out")"
+
 # A running Vantrel answers instead, so the two never drive the keyboard at once.
 socket=$XDG_RUNTIME_DIR/Vantrel.sock
 start_program() { # start_program ARGS...: the program in the background, once its socket answers
@@ -98,10 +209,6 @@ start_program() { # start_program ARGS...: the program in the background, once i
   sleep 0.5
 }
 stop_program() { send_quit "$socket"; wait $pid; }
-sentence() { # one line that starts with a capital and ends with a full stop
-  local text=${1#vantrelctl: }
-  [ "$(wc -l <<<"$1")" -eq 1 ] && [[ $text =~ ^[A-Z].*[.]$ ]] && echo yes || echo "no: $1"
-}
 
 out=$("$ctl" sim plug K100 2>&1); status=$?
 check "sim without a program: usage" 2 "$status"
@@ -109,7 +216,7 @@ check "sim without a program: a sentence" yes "$(sentence "$out")"
 
 start_program --simulate=201
 check "handed over" "Keyboard: Vantrel T201 via cable" "$("$ctl" status 2>&1 | head -n 1)"
-found() { "$ctl" list | sed -n '/^Keyboards found:/,$p' | tail -n +2 | sed 's/^ *//' | sort | paste -sd '|'; }
+found() { "$ctl" list | sed -n '/^Keyboards found:/,/^[^ ]/p' | grep '^  ' | sed 's/^ *[0-9]*\. //' | sort | paste -sd '|'; }
 check "sim plug a model not simulated yet" 0 "$(code "$ctl" sim plug K100)"
 check "both found" "Vantrel K100 via cable|Vantrel T201 via cable" "$(found)"
 check "sim plug by type and connection" 0 "$(code "$ctl" sim plug 201:bluetooth)"
@@ -135,6 +242,49 @@ check "plugged back" 0 "$(code "$ctl" sim plug K100)"
 check "write after replug" 0 "$(code "$ctl" key set A key:c)"
 stop_program
 check "replugged keyboard took the write" 6 "$(value "$state/100-0.state" a.keys $((2 * index)))"
+
+# The running program takes --device too; options it cannot take are refused, not dropped; the
+# caller's relative paths are the caller's even though the program runs in /.
+pushd / >/dev/null
+start_program --simulate=100,201
+popd >/dev/null
+check "--device over the socket: K100" "Keyboard: Vantrel K100 via cable" "$("$ctl" --device K100 status | head -n 1)"
+check "--device over the socket: 2" "Keyboard: Vantrel T201 via cable" "$("$ctl" status --device 2 | head -n 1)"
+check "--device over the socket writes the T201" 0 "$(code "$ctl" --device T201 key set 'Caps Lock' key:f2)"
+out=$("$ctl" --simulate=100 status 2>&1); status=$?
+check "--simulate with a running program" "2 yes" "$status $(sentence "$out")"
+out=$("$ctl" --trace-hid "$home/trace.txt" status 2>&1); status=$?
+check "--trace-hid with a running program" "2 yes no" "$status $(sentence "$out") $([ -e "$home/trace.txt" ] && echo yes || echo no)"
+mkdir -p "$home/work"
+pushd "$home/work" >/dev/null
+check "relative export" 0 "$(code "$ctl" profile export 'Profile 1' rel.xml)"
+check "written in the caller's folder" "yes no" "$([ -s "$home/work/rel.xml" ] && echo yes || echo no) $([ -e /rel.xml ] && echo yes || echo no)"
+cp "$home/Copy paste.xml" "$home/work/Relative.xml"
+check "relative import" 0 "$(code "$ctl" macro import Relative.xml)"
+popd >/dev/null
+# Idle clients do not hold the socket: thirty of them open, a command still answers at once.
+python3 - "$socket" <<'PY' &
+import socket, sys, time
+idle = []
+for _ in range(30):
+    s = socket.socket(socket.AF_UNIX)
+    s.connect(sys.argv[1])
+    idle.append(s)
+time.sleep(6)
+PY
+idlers=$!
+sleep 0.5
+check "status beside 30 idle connections" 0 "$(code timeout 5 "$ctl" status)"
+wait $idlers
+# Another user's vantrelctl does not work on its own beside this user's program: it says so.
+if [ "$(id -u)" -eq 0 ]; then
+  chmod 755 "$home"
+  out=$(setpriv --reuid=65534 --regid=65534 --clear-groups "$ctl" status 2>&1); status=$?
+  check "another user's vantrelctl" "1 yes yes" "$status $(sentence "$out") $(has 'another user' <<<"$out")"
+  chmod 700 "$home"
+fi
+stop_program
+check "the program's T201 took the write" 59 "$(value "$state/201-1.state" b.simple.codes 1)"
 
 start_program
 out=$("$ctl" sim plug K100 2>&1); status=$?

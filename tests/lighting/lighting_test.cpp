@@ -155,9 +155,19 @@ TEST(Lighting, FamilyBCableAndWirelessReports) {
 TEST(Lighting, AreaNibblesColourfulAndEditBoxes) {
     LightRig rig(KeyboardFamily::kB, 201);
     rig.lighting.SelectMode(9);
-    rig.lighting.SetAreaColour(5, 3);
-    rig.lighting.SetAreaColour(4, 6);
+    EXPECT_TRUE(rig.lighting.SetAreaColour(5, 3));
+    EXPECT_TRUE(rig.lighting.SetAreaColour(4, 6));
     EXPECT_EQ(rig.lighting.Selected()->colorindex, 0x36);
+    for (int area = 1; area <= 6; ++area) rig.lighting.SetAreaColour(area, area % 7);
+    for (int area = 1; area <= 6; ++area) EXPECT_EQ(Lighting::AreaColour(*rig.lighting.Selected(), area), area % 7) << area;
+
+    // Outside the area colour mode the same fields are speed, direction and preset: refused.
+    rig.lighting.SelectMode(2);
+    const LightRecord before = *rig.lighting.Selected();
+    EXPECT_FALSE(rig.lighting.SetAreaColour(3, 6));
+    EXPECT_FALSE(rig.lighting.SetAreaColour(1, 2));
+    EXPECT_EQ(rig.lighting.Selected()->direction, before.direction);
+    EXPECT_EQ(rig.lighting.Selected()->speed, before.speed);
 
     rig.lighting.SelectMode(1);
     rig.lighting.SetFreeColour(0x00123456);
