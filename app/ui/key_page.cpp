@@ -105,6 +105,7 @@ void KeyPage::Build() {
     for (const FunctionListItem& item : FunctionList())
         if (item.icon) functions_->SetItemDesc(item.value, item.label);
 
+    host_.OwnKeyboardView(kKeyViewFlag, this);
     built_ = true;
     // The window may have been sized before its controls were made.
     Layout(window.GetClientRect());
@@ -161,6 +162,11 @@ void KeyPage::AddKey(const KeyLayoutItem& key) {
     if (!view_) return;
     view_->AddKeyItem(key.name, key.desc, static_cast<unsigned long>(key.code),
                       Pelta::CRect{key.rect.left, key.rect.top, key.rect.right, key.rect.bottom}, key.icon);
+}
+
+void KeyPage::LayoutDone() {
+    keys_.Refresh();
+    Repaint(view_);
 }
 
 void KeyPage::ShowLayout() {

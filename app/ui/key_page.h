@@ -49,7 +49,10 @@ inline constexpr unsigned kFunctionListId = 69;
 // The key's context menu reports its command to the window with this message.
 inline constexpr unsigned kKeyMenuMessage = 0x0721;
 
-class KeyPage : public Page, public ::vantrel::ProfilePage, public ::vantrel::KeyPage {
+// The keyboard view's flag among the description's views.
+inline constexpr int kKeyViewFlag = 0x01;
+
+class KeyPage : public Page, public ::vantrel::ProfilePage, public ::vantrel::KeyPage, public KeyboardViewSink {
 public:
     explicit KeyPage(PageHost& host);
     ~KeyPage() override;
@@ -62,10 +65,12 @@ public:
     void OnShown(bool shown) override;
     void Reload(ReloadReason reason) override;
 
-    // The device description fills view 67 (the window forwards DeviceInfoView's calls for it).
-    void ClearKeys();
-    void SetKeyboard(const Rect& rect, const std::u16string& image, int width, int height);
-    void AddKey(const KeyLayoutItem& key);
+    // The device description fills view 67 (the window hands DeviceInfoView's calls for it here).
+    void ClearKeys() override;
+    void SetKeyboard(const Rect& rect, const std::u16string& image, int width, int height) override;
+    void AddKey(const KeyLayoutItem& key) override;
+    // The keys are there again: they show the active profile's functions.
+    void LayoutDone() override;
     // Fills the view from the loaded model's layout at once (start-up, a model loaded before the
     // page was built).
     void ShowLayout();
