@@ -37,7 +37,8 @@ constexpr ButtonSpec kProfileButtons[] = {
 
 // Left edge of the page's right part (the profile column ends at 320).
 constexpr int kRightPartLeft = 322;
-constexpr int kFunctionListHeight = 250;
+constexpr int kFunctionListHeight = 238;
+constexpr int kFooterHeight = 42;
 
 } // namespace
 
@@ -123,7 +124,9 @@ void KeyPage::Layout(Pelta::CRect client) {
     // keyboard takes the bottom of the page, as wide as it needs, and the function keyboard the
     // top right; the profile list ends above the keyboard.
     const int viewLeft = pictureWidth_ > 0 ? std::min(kRightPartLeft, w - 1 - pictureWidth_ - 8) : kRightPartLeft;
-    const int viewTop = pictureHeight_ > 0 ? h - pictureHeight_ - 12 : h - 1;
+    // The window's version and copyright lines take the bottom 40 pixels.
+    const int viewBottom = h - kFooterHeight;
+    const int viewTop = pictureHeight_ > 0 ? viewBottom - pictureHeight_ : viewBottom;
     const int listBottom = viewLeft < 320 ? viewTop - 8 : h - 1;
 
     buttonPanel_->SetRect(Pelta::CRect{80, 50, 320, 100});
@@ -134,7 +137,7 @@ void KeyPage::Layout(Pelta::CRect client) {
     functions_->SetRect(Pelta::CRect{340, 60, w - 1, 60 + kFunctionListHeight});
     restore_->SetRect(Pelta::CRect{w - 170, 60 + kFunctionListHeight + 8, w - 30, 60 + kFunctionListHeight + 44});
     if (pictureWidth_ > 0) {
-        view_->SetRect(Pelta::CRect{viewLeft, viewTop, w - 1, h - 2});
+        view_->SetRect(Pelta::CRect{viewLeft, viewTop, w - 1, viewBottom});
         view_->SetWidthAndHeight(pictureWidth_, pictureHeight_);
     }
 }

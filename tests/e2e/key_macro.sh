@@ -6,6 +6,7 @@ source "$(dirname "$0")/key_page.sh"
 e2e_begin "$@"
 e2e_start --simulate=100
 e2e_wait 5 e2e_state_is tab 1 || e2e_fail "the key page did not open on connection"
+remember_position
 
 cat >"$home/Greeting.xml" <<'XML'
 <?xml version="1.0" encoding="UTF-8"?>
@@ -16,12 +17,12 @@ XML
 e2e_ctl macro import "$home/Greeting.xml" >"$E2E_OUTPUT/import.txt" || e2e_fail "the macro did not import: $(cat "$E2E_OUTPUT/import.txt")"
 
 e2e_click "${KEY_ESC[@]}" 3 # the context menu of Esc
-sleep 0.5
+sleep 2 # the menu window is mapped
 # shellcheck disable=SC2046
 e2e_click $(menu_item "${KEY_ESC[@]}" 1) # its second command: a macro
-sleep 1
+sleep 2 # the dialog window is mapped
 e2e_screenshot dialog
-e2e_click "${DIALOG_OK[@]}" # the first (and only) macro is chosen
+modal_click "${DIALOG_OK[@]}" # the first (and only) macro is chosen
 e2e_wait 10 e2e_state_is wait 0 || e2e_fail "the key write did not end"
 macro_id=$(e2e_ctl --json key list | python3 -c '
 import json, sys

@@ -1,9 +1,9 @@
 # Where things are on the key page of the 1280 × 720 window with a K100, and checks of what the
 # keyboard and the store hold. Sourced by the key page scenarios after lib.sh.
 
-# Keys on the keyboard view (bottom of the page; the picture starts at 217, 398).
-KEY_ESC=(252 433)
-KEY_CAPS=(269 582)
+# Keys on the keyboard view (bottom of the page; the picture starts at 217, 368).
+KEY_ESC=(252 403)
+KEY_CAPS=(269 552)
 CAPS_POSITION=58 # Caps Lock's place in the K100's key table
 ESC_POSITION=0
 # Items of the function keyboard (top right, from 340, 60).
@@ -44,3 +44,19 @@ import json, sys
 print("|".join(("*" if p["active"] else "") + p["name"] for p in json.load(sys.stdin)["profiles"]))'
 }
 profiles_are() { [ "$(profiles)" = "$1" ]; }
+
+# modal_click X Y: a click at window coordinates of the main window in a window that opened over
+# it (a dialog, the message box). The pointer goes by screen coordinates: the window search may
+# find the new window as well as the main one.
+modal_click() {
+  local x y
+  read -r x y <<<"$MAIN_POSITION"
+  xdotool mousemove $((x + $1 - 6)) $((y + $2 - 6))
+  sleep 0.3
+  xdotool mousemove $((x + $1)) $((y + $2))
+  sleep 0.3
+  xdotool click 1
+  sleep 0.2
+}
+# remember_position: the main window's place, before anything opens over it.
+remember_position() { MAIN_POSITION=$(e2e_window_position) || e2e_fail "the window has no place"; }

@@ -6,6 +6,7 @@ source "$(dirname "$0")/key_page.sh"
 e2e_begin "$@"
 e2e_start --simulate=100
 e2e_wait 5 e2e_state_is tab 1 || e2e_fail "the key page did not open on connection"
+remember_position
 profiles_are "*Profile 1|Profile 2|Profile 3" || e2e_fail "unexpected first profiles: $(profiles)"
 
 e2e_click "${PROFILE_NEW[@]}"
@@ -30,7 +31,7 @@ e2e_pass "a click on a row makes that profile active"
 e2e_click "${PROFILE_DELETE[@]}"
 e2e_wait 5 e2e_state_is messagebox 1 || e2e_fail "delete did not ask first"
 e2e_screenshot delete-question
-e2e_click "${BOX_YES[@]}"
+modal_click "${BOX_YES[@]}"
 e2e_wait 10 profiles_are "Profile 1|Profile 2|*Profile 3" || e2e_fail "the delete did not land: $(profiles)"
 e2e_pass "delete asks, and yes removes the profile; the one before it becomes active"
 
