@@ -350,7 +350,8 @@ CommandResult ProfileCommand(Context& c, const std::vector<std::string>& w) {
         const int index = ProfileIndex(c, w[2]);
         if (index < 0) return Usage("no profile named '" + w[2] + "' (vantrelctl profile list shows them)");
         const ProfileEntry& e = c.profiles.Entries()[static_cast<size_t>(index)];
-        if (!ExportProfile(c.session.GetStore(), e.id, e.display, w[3])) return Fail(kExitFailed, "cannot write " + w[3]);
+        const Status written = ExportProfileFile(c.session.GetStore(), e.id, e.display, w[3]);
+        if (!written.ok()) return Fail(kExitFailed, written.message());
         r.text = "Exported " + U8(e.display) + " to " + w[3] + "\n";
         r.json.Field("exported", U8(e.display)).Field("file", w[3]);
         return r;

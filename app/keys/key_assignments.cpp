@@ -53,8 +53,11 @@ bool KeyAssignments::SelectKey(int keyCode) {
     }
     selectedKey_ = keyCode;
     KeyFunctionRecord row;
+    // The list shows this key's function, not the one of the key chosen before.
     if (store_.GetKeyFunction(profile_, 0, keyCode, &row) && row.macro_type == kListCode)
         page_.HighlightListItem(row.macro_value, row.macro_value2, row.macro_value3);
+    else
+        page_.HighlightListItem(0, 0, 0);
     return true;
 }
 
@@ -126,6 +129,8 @@ void KeyAssignments::ApplyKeyFunction(KeyFunctionRecord record) {
         page_.MarkKey(selectedKey_, title, text);
         if (IsListKind(record.macro_type))
             page_.HighlightListItem(record.macro_value, record.macro_value2, record.macro_value3);
+        else
+            page_.HighlightListItem(0, 0, 0); // a macro or a disabled key: no list item is its function
     }
     page_.QueueWriteKeys(true);
 }

@@ -1,6 +1,7 @@
 // Profile exchange files: one profile's key functions with the macros its keys use, as XML.
 #pragma once
 
+#include "app/core/status.h"
 #include "app/store/store.h"
 
 #include <filesystem>
@@ -9,7 +10,9 @@
 
 namespace vantrel {
 
-// Writes the profile; `displayName` is the name the profile list shows.
+// Writes the profile; `displayName` is the name the profile list shows. The file is replaced whole
+// or not at all; a failure names the file and the cause.
+Status ExportProfileFile(Store& store, int profile, std::u16string_view displayName, const std::filesystem::path& file);
 bool ExportProfile(Store& store, int profile, std::u16string_view displayName, const std::filesystem::path& file);
 
 struct ProfileImport {

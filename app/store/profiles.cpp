@@ -86,10 +86,14 @@ bool Profiles::NewProfile() {
     std::vector<std::u16string> names;
     for (const ProfileEntry& e : entries_) names.push_back(e.name);
     std::u16string name = UniqueListName(BaseName(), names);
-    // Made and made active together, so that the keyboard and the store never disagree on it.
-    Store::Batch batch(store_);
-    int id = store_.InsertProfile(name, u"");
-    if (id == 0 || !store_.ActivateProfile(id) || !batch.Commit()) return Failed();
+    // Made and made active together, so that the keyboard and the store never disagree on it. The
+    // store lock is let go before the page writes the keys: the worker needs it for the write.
+    int id = 0;
+    {
+        Store::Batch batch(store_);
+        id = store_.InsertProfile(name, u"");
+        if (id == 0 || !store_.ActivateProfile(id) || !batch.Commit()) return Failed();
+    }
     Add(id, std::move(name));
     selected_ = static_cast<int>(entries_.size()) - 1;
     activeProfile_ = id;
@@ -110,9 +114,11 @@ bool Profiles::DeleteProfileAt(int index) {
     const bool wasActive = entries_[at].id == activeProfile_;
     // The active one deleted: the entry before it takes over (the new first when it was first).
     const int next = !wasActive ? activeProfile_ : entries_[at > 0 ? at - 1 : 1].id;
-    Store::Batch batch(store_);
-    if (!store_.DeleteProfile(entries_[at].id) || (wasActive && !store_.ActivateProfile(next)) || !batch.Commit())
-        return Failed();
+    {
+        Store::Batch batch(store_); // let go before the page writes the keys (see NewProfile)
+        if (!store_.DeleteProfile(entries_[at].id) || (wasActive && !store_.ActivateProfile(next)) || !batch.Commit())
+            return Failed();
+    }
     entries_.erase(entries_.begin() + index);
     activeProfile_ = next;
     selected_ = -1;

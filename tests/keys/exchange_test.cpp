@@ -315,5 +315,31 @@ TEST(Exchange, ImportedNamesAreUniqueAndNeverEmpty) {
     EXPECT_EQ(profileNames[1], u"Copy 1");
 }
 
+// A refused file is named with its cause, so the window can tell the user what to fix.
+TEST(ProfileExchange, RefusedFilesSayWhy) {
+    KeyRig rig(KeyboardFamily::kA);
+    struct Case {
+        const char* file;
+        std::string text; // empty: a folder of that name
+        const char* cause;
+    } cases[] = {{"macro.xml", "<macro><macroinfo/></macro>", "not a profile file"},
+                 {"cut.xml", "<profile><keyitems><item key_code='4'", "not well-formed XML"},
+                 {"folder.xml", "", "not a regular file"}};
+    for (const Case& c : cases) {
+        const auto path = rig.dir_ / c.file;
+        if (c.text.empty()) std::filesystem::create_directories(path);
+        else ASSERT_TRUE(WriteFileAtomically(path, c.text));
+        const ProfileImport refused = ImportProfile(rig.store_, path);
+        EXPECT_EQ(refused.profile, 0) << c.file;
+        EXPECT_NE(refused.error.find(path.string()), std::string::npos) << refused.error;
+        EXPECT_NE(refused.error.find(c.cause), std::string::npos) << refused.error;
+    }
+    const auto nowhere = rig.dir_ / "no such folder" / "p.xml";
+    const Status exported = ExportProfileFile(rig.store_, rig.profile_, u"P", nowhere);
+    EXPECT_FALSE(exported.ok());
+    EXPECT_NE(exported.message().find(nowhere.string()), std::string::npos) << exported.message();
+    EXPECT_FALSE(std::filesystem::exists(nowhere));
+}
+
 } // namespace
 } // namespace vantrel

@@ -67,7 +67,8 @@ protected:
 TEST_F(KeyAssignmentsTest, ListItemsMenuCommandsAndTips) {
     ASSERT_TRUE(keys_.SelectKey(0x29));
     keys_.ChooseListItem(234, 0, 0, u"Volume up");
-    EXPECT_EQ(page_.Trace(), "mark 41 Key:Volume up, highlight 234, write-key");
+    // A key without a list function clears the highlight of the key chosen before.
+    EXPECT_EQ(page_.Trace(), "highlight 0, mark 41 Key:Volume up, highlight 234, write-key");
     KeyFunctionRecord r;
     ASSERT_TRUE(store_.GetKeyFunction(keys_.Profile(), 0, 0x29, &r));
     EXPECT_EQ(r.macro_type, kListCode);
@@ -75,7 +76,7 @@ TEST_F(KeyAssignmentsTest, ListItemsMenuCommandsAndTips) {
 
     keys_.OnMenuCommand(kMenuDisable);
     EXPECT_EQ(Stored(0x29), kDisabled);
-    EXPECT_EQ(page_.Trace(), "mark 41 Disabled:, write-key");
+    EXPECT_EQ(page_.Trace(), "mark 41 Disabled:, highlight 0, write-key");
     keys_.OnMenuCommand(kMenuOwnFunction);
     EXPECT_EQ(Stored(0x29), -1);
     EXPECT_EQ(page_.Trace(), "unmark 41, clear-selection, write-key");

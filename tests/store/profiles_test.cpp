@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include <string>
 
 namespace vantrel {
@@ -230,6 +232,30 @@ TEST_F(ProfilesTest, FullDiskChangesNothingAndSaysSo) {
     EXPECT_EQ(profiles_.Entries().size(), 3u);
     EXPECT_EQ(profiles_.ActiveProfile(), active);
     EXPECT_EQ(store_.GetActiveProfile(), active);
+}
+
+// The window's key write waits for the worker, which reads the store: the profile operations must
+// not hold the store lock while they ask for it.
+TEST_F(ProfilesTest, KeyWritesAreAskedForWithTheStoreFree) {
+    class WaitingPage : public FakePage {
+    public:
+        explicit WaitingPage(Store& store) : store_(store) {}
+        void QueueWriteKeys() override {
+            auto worker = std::async(std::launch::async, [this] { return store_.GetActiveProfile(); });
+            freeEachTime = freeEachTime && worker.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+            ++writes;
+        }
+        Store& store_;
+        bool freeEachTime = true;
+        int writes = 0;
+    } page(store_);
+    Profiles profiles(store_, texts_, filter_, page);
+    profiles.FillProfileList();
+    ASSERT_TRUE(profiles.NewProfile());
+    ASSERT_TRUE(profiles.DeleteProfileAt(profiles.Selected()));
+    ASSERT_TRUE(profiles.SwitchProfile(0));
+    EXPECT_EQ(page.writes, 3);
+    EXPECT_TRUE(page.freeEachTime);
 }
 
 } // namespace
