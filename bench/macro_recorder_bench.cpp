@@ -37,7 +37,10 @@ BENCHMARK(BM_RecorderFeed);
 // Key code to key event on the X server's keymap, as the grab's reading thread does it.
 void BM_X11Translate(benchmark::State& state) {
     const char* name = std::getenv("DISPLAY");
-    Display* d = name && *name ? XOpenDisplay(nullptr) : nullptr;
+    Display* d = nullptr;
+    // A busy server may turn a connection away for a moment.
+    for (int i = 0; i < 50 && !d && name && *name; ++i)
+        if (!(d = XOpenDisplay(nullptr))) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     if (!d) {
         state.SkipWithError("no X display");
         return;

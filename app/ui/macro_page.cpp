@@ -37,7 +37,10 @@ constexpr unsigned kCentre = 1;
 constexpr unsigned kMiddle = 4;
 
 // Texts of the page (language section KB.DIALOG).
-constexpr int kImportText = 26, kExportText = 27, kCopyText = 31, kRenameText = 33;
+constexpr int kImportText = 26, kExportText = 27, kCopyText = 31;
+constexpr int kRefusedNameCaption = 33;
+// The rename button's own text: 33 is taken by the refused-name caption.
+constexpr int kRenameText = 343;
 constexpr int kListTitleText = 300, kNewText = 311, kDeleteText = 312, kRepeatText = 316;
 constexpr int kModeTexts[] = {317, 318, 319};
 constexpr int kMsText = 320, kRecordText = 321, kStopText = 322, kEventsText = 323;
@@ -164,6 +167,7 @@ void MacroPage::Build() {
             e->SetNumberOnly(1);
             e->SetLimitText(id == kRepeatCount ? 3 : 5); // room for a typed 150, shown as 99
             e->SetAlignment(kCentre, kMiddle);
+            e->SetEditText(id == kRepeatCount ? u"1" : u"10");
         }
     for (unsigned id = kRecordedDelays; id <= kFixedDelays; ++id)
         if (auto* r = dynamic_cast<Pelta::CRadioButton*>(Make(u"CRadioButton", id, kModeTexts[id - kRecordedDelays]))) {
@@ -218,7 +222,7 @@ void MacroPage::Layout(CRect client) {
     place(kRecord, w - 310, h - 60, w - 190, h - 22);
     place(kStopRecording, w - 310, h - 60, w - 190, h - 22);
     place(kSaveEvents, w - 180, h - 60, w - 60, h - 22);
-    place(kRecorderNote, 750, h - 60, w - 320, h - 22);
+    place(kRecorderNote, 350, h - 60, 745, h - 22);
     place(kEventListTitle, 750, 120, 910, 150);
     place(kDeleteEvent, w - 162, 120, w - 142, 140);
     place(kMoveEventUp, w - 132, 120, w - 112, 140);
@@ -383,9 +387,9 @@ void MacroPage::RenameDone(int row) {
     case RenameResult::kRenamed:
         host_.Broadcast(ReloadReason::kMacros, this); // key functions show the name
         return;
-    case RenameResult::kEmpty: host_.ShowMessageBox(kEmptyNameText, kRenameText, kOneButton); break;
-    case RenameResult::kFiltered: host_.ShowMessageBox(kMacroFilteredText, kRenameText, kOneButton); break;
-    case RenameResult::kTaken: host_.ShowMessageBox(kEmptyNameText, kRenameText, kOneButton); break;
+    case RenameResult::kEmpty: host_.ShowMessageBox(kEmptyNameText, kRefusedNameCaption, kOneButton); break;
+    case RenameResult::kFiltered: host_.ShowMessageBox(kMacroFilteredText, kRefusedNameCaption, kOneButton); break;
+    case RenameResult::kTaken: host_.ShowMessageBox(kEmptyNameText, kRefusedNameCaption, kOneButton); break;
     case RenameResult::kFailed: host_.ShowError(Store::LastError()); break;
     }
     list_->ModifyItemString(row, macros_.DisplayName(stored.name));
