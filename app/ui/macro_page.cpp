@@ -222,7 +222,7 @@ void MacroPage::Layout(CRect client) {
     place(kRecord, w - 310, h - 60, w - 190, h - 22);
     place(kStopRecording, w - 310, h - 60, w - 190, h - 22);
     place(kSaveEvents, w - 180, h - 60, w - 60, h - 22);
-    place(kRecorderNote, 350, h - 60, 745, h - 22);
+    place(kRecorderNote, 350, h - 100, 745, h - 62); // clear of the window's copyright line
     place(kEventListTitle, 750, 120, 910, 150);
     place(kDeleteEvent, w - 162, 120, w - 142, 140);
     place(kMoveEventUp, w - 132, 120, w - 112, 140);
