@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Recording a macro as a user does: another program (xev) has the focus, Record is pressed with a
-# real click, "Hi⏎" is typed at known pauses, Stop is pressed. The macro holds the keys with their
+# real click, "Hi⏎" is typed (XTest) at known pauses, Stop is pressed. The macro holds the keys with their
 # pauses and xev received none of them. Then the same with the recorder held to the window's own
 # keys, and the recorded macro, bound to a key, reaches the simulated keyboard.
 source "$(dirname "$0")/lib.sh"
@@ -12,11 +12,27 @@ macro_exists() { e2e_ctl --json macro list 2>/dev/null | grep -q "\"name\": *\"$
 record_stop() { e2e_click 1030 679; } # Record, and Stop in its place while recording
 # Shift+H, I, Return with these pauses (ms) after each key event; the last event keeps 0.
 pauses=(150 100 120 200 80 250 100 0)
-# One xdotool run, so no process start sits between the keys; --delay 0 drops its own pause.
+# Typed through XTest with the pauses held by the X server itself (each event is processed that
+# long after the one before), so a busy machine delaying this script does not change them.
 type_hi() {
-  local d='--delay 0'
-  xdotool keydown $d shift sleep 0.150 keydown $d h sleep 0.100 keyup $d h sleep 0.120 keyup $d shift \
-    sleep 0.200 keydown $d i sleep 0.080 keyup $d i sleep 0.250 keydown $d Return sleep 0.100 keyup $d Return
+  python3 - "${pauses[@]}" <<'PY'
+import ctypes, sys
+x11 = ctypes.CDLL("libX11.so.6")
+xtst = ctypes.CDLL("libXtst.so.6")
+x11.XOpenDisplay.restype = ctypes.c_void_p
+x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x11.XStringToKeysym.restype = ctypes.c_ulong
+x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+d = x11.XOpenDisplay(None)
+pauses = [int(p) for p in sys.argv[1:]]
+keys = [("Shift_L", 1), ("h", 1), ("h", 0), ("Shift_L", 0), ("i", 1), ("i", 0), ("Return", 1), ("Return", 0)]
+for i, (name, down) in enumerate(keys):
+    code = x11.XKeysymToKeycode(d, x11.XStringToKeysym(name.encode()))
+    xtst.XTestFakeKeyEvent(d, code, down, pauses[i - 1] if i else 0)
+x11.XSync(d, 0)
+PY
   sleep 0.3 # the last events reach the window
 }
 # check_macro NAME: the 8 events in order, each pause within 15 ms of the one typed.
