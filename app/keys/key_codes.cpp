@@ -58,6 +58,8 @@ constexpr Pair kUsVirtualToScan[] = {
     {44, 0xE037}, {165, 0xE038}, {36, 0xE047}, {38, 0xE048}, {33, 0xE049}, {37, 0xE04B}, {39, 0xE04D},
     {35, 0xE04F}, {40, 0xE050}, {34, 0xE051}, {45, 0xE052}, {46, 0xE053}, {91, 0xE05B}, {92, 0xE05C},
     {93, 0xE05D},
+    // The numeric pad's Enter as recording stores it: the pad's own key, after the main Enter.
+    {108, 0xE01C},
 };
 
 // Keys whose usage does not depend on the layout. Pause has no scan code of its own (its make
@@ -213,6 +215,11 @@ int EvdevToUsage(int evdevCode) {
     if (evdevCode == KEY_PAUSE) return 72;
     const int scan = evdevCode <= 88 ? evdevCode : Look(kEvdevExtended, evdevCode);
     return ScanCodeToUsage(scan);
+}
+
+int EvdevToScanCode(int evdevCode) {
+    if (evdevCode <= 0) return 0;
+    return evdevCode <= 88 ? evdevCode : Look(kEvdevExtended, evdevCode);
 }
 
 int EvdevToVirtualKey(int evdevCode) {

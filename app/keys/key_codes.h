@@ -47,5 +47,7 @@ CapturedKey CapturedKeyName(int virtualKey, const KeyboardLayout& layout);
 int KeysymToVirtualKey(unsigned long keysym);
 int EvdevToVirtualKey(int evdevCode);
 int EvdevToUsage(int evdevCode);
+// The set-1 scan code of an evdev key (E0-prefixed ones as 0xE000 | code); 0 when it has none.
+int EvdevToScanCode(int evdevCode);
 
 } // namespace vantrel

@@ -87,7 +87,9 @@ bool Macros::SaveSettings(int macroId, int playTimes, int delayMode, int fixedDe
 bool Macros::SaveEvents(int macroId, std::vector<MacroEventRecord> events) {
     // The old events go only when the new ones are stored.
     Store::Batch batch(store_);
-    if (!store_.DeleteMacroEvents(macroId)) return false;
+    // Events of a macro deleted meanwhile (by vantrelctl) would belong to nothing.
+    MacroRecord owner;
+    if (!store_.GetMacro(macroId, &owner) || !store_.DeleteMacroEvents(macroId)) return false;
     for (size_t i = 0; i < events.size(); ++i) {
         events[i].macro_id = macroId;
         events[i].record_index = static_cast<int>(i);

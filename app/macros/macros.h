@@ -30,7 +30,8 @@ public:
     bool Delete(int macroId);
     // Repeat count clamped to 1..99; the fixed delay is kept for mode 3, else 10 is stored.
     bool SaveSettings(int macroId, int playTimes, int delayMode, int fixedDelay);
-    // Replaces the events; record_index runs 0, 1, 2, … in the given order.
+    // Replaces the events; record_index runs 0, 1, 2, … in the given order. False when the macro
+    // no longer exists.
     bool SaveEvents(int macroId, std::vector<MacroEventRecord> events);
     int CountActions(int macroId);
     // The names of the list, as stored.

@@ -2,6 +2,7 @@
 
 #include "app/ui/file_chooser_factory.h"
 #include "app/ui/key_page.h"
+#include "app/ui/macro_page.h"
 #include "pelta/core/dialog.h"
 
 namespace vantrel::ui {
@@ -10,6 +11,7 @@ std::vector<PageEntry> MakePages(PageHost& host) {
     std::vector<PageEntry> pages;
     // One line per page.
     pages.push_back({kKeysTab, std::make_unique<KeyPage>(host)});
+    pages.push_back({kMacrosTab, std::make_unique<MacroPage>(host)});
     return pages;
 }
 
