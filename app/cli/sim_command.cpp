@@ -5,11 +5,12 @@
 #include "app/device/hid_device_list.h"
 
 #include <charconv>
+#include <sstream>
 
 namespace vantrel {
 
 const char* const kSimUsage =
-    "Usage: vantrelctl sim plug|unplug MODEL[:CONNECTION] | fault MODEL FAULT | list\n"
+    "Usage: vantrelctl sim plug|unplug MODEL[:CONNECTION] | fault MODEL FAULT | state MODEL | list\n"
     "Plugs, unplugs and breaks the simulated keyboards of a Vantrel started with --simulate.\n"
     "MODEL: a name or device type as 'vantrelctl list' shows them (K100, \"Vantrel T201\", 201).\n"
     "CONNECTION: usb, 2.4g or bluetooth (or 0, 1, 2); plug takes the model's first connection\n"
@@ -17,6 +18,8 @@ const char* const kSimUsage =
     "FAULT: vanish N (the keyboard disappears after N more reports, as when pulled out in the middle\n"
     "  of a write), fail-writes N (the next N writes fail; -1 every one), silent on|off (feature\n"
     "  reads never answer), wrong-id on|off (replies carry another report id), clear.\n"
+    "state: what the keyboard decoded from every report (its key table, slots, colours, light), one\n"
+    "  'name value...' line per table, as the simulator keeps it.\n"
     "Example: vantrelctl sim plug T201:bluetooth\n";
 
 namespace {
@@ -107,9 +110,10 @@ CommandResult SimCommand(Session& session, const std::vector<std::string>& w) {
                                    "start it with 'vantrel --simulate' to plug and unplug simulated ones");
     const std::string sub = w.size() > 1 ? w[1] : "";
     if (sub == "list" && w.size() == 2) return List(session, *hid);
-    const bool known = ((sub == "plug" || sub == "unplug") && w.size() == 3) || (sub == "fault" && w.size() >= 4);
+    const bool known = ((sub == "plug" || sub == "unplug" || sub == "state") && w.size() == 3) ||
+                       (sub == "fault" && w.size() >= 4);
     if (!known)
-        return Failure(kExitUsage, "sim takes plug MODEL, unplug MODEL, fault MODEL FAULT or list "
+        return Failure(kExitUsage, "sim takes plug MODEL, unplug MODEL, fault MODEL FAULT, state MODEL or list "
                                    "('vantrelctl sim --help' tells more)");
 
     std::string error;
@@ -134,6 +138,18 @@ CommandResult SimCommand(Session& session, const std::vector<std::string>& w) {
         r.text = already ? "The " + name + " was already plugged in via " + ConnectionKindName(mode) + ".\n"
                          : "Plugged the " + name + " in via " + ConnectionKindName(mode) + ".\n";
         r.json.Field("plugged", ConnectionKindName(mode)).Field("already", already);
+        return r;
+    }
+    if (sub == "state") {
+        r.text = hid->With(keyboard, [](SimKeyboard& k) { return k.StateText(); });
+        Json tables;
+        std::istringstream lines(r.text);
+        std::string line;
+        while (std::getline(lines, line)) {
+            const size_t space = line.find(' ');
+            tables.Field(line.substr(0, space), space == std::string::npos ? "" : line.substr(space + 1));
+        }
+        r.json.Field("state", tables);
         return r;
     }
     if (sub == "unplug") {

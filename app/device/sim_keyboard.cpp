@@ -202,6 +202,10 @@ int SimKeyboard::FeatureIn(int mode, uint8_t* data, size_t length) {
 }
 
 bool SimKeyboard::Save(const std::filesystem::path& file) const {
+    return WriteFileAtomically(file, StateText());
+}
+
+std::string SimKeyboard::StateText() const {
     std::ostringstream out;
     auto hex = [&](const char* name, const uint8_t* bytes, size_t n) {
         out << name;
@@ -220,7 +224,7 @@ bool SimKeyboard::Save(const std::filesystem::path& file) const {
     hex("b.light.wireless", b_.lightWireless.data(), b_.lightWireless.size());
     const uint8_t resets[2] = {static_cast<uint8_t>(a_.resets), static_cast<uint8_t>(b_.resets)};
     hex("resets", resets, 2);
-    return WriteFileAtomically(file, out.str());
+    return out.str();
 }
 
 bool SimKeyboard::Load(const std::filesystem::path& file) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace vantrel {
@@ -82,6 +83,8 @@ public:
 
     // Slots and tables survive "power cycles" in a file, as the real keyboard keeps them.
     bool Save(const std::filesystem::path& file) const;
+    // The same state as text, one "name value value ..." line per table.
+    std::string StateText() const;
     bool Load(const std::filesystem::path& file);
 
 private:

@@ -240,6 +240,8 @@ check "write to a vanishing keyboard fails" "1 yes" "$status $(sentence "$out")"
 check "vanished" "Vantrel K100: vanished" "$("$ctl" sim list | grep K100)"
 check "plugged back" 0 "$(code "$ctl" sim plug K100)"
 check "write after replug" 0 "$(code "$ctl" key set A key:c)"
+check "sim state shows what the keyboard decoded" 6 "$("$ctl" sim state K100 | grep '^a.keys ' | cut -d' ' -f$((2 * index + 2)))"
+check "sim state as JSON" 6 "$("$ctl" --json sim state K100 | python3 -c 'import json,sys; print(json.load(sys.stdin)["state"]["a.keys"].split()['$((2 * index))'])')"
 stop_program
 check "replugged keyboard took the write" 6 "$(value "$state/100-0.state" a.keys $((2 * index)))"
 
