@@ -5,11 +5,13 @@
 namespace vantrel {
 
 const char* const kUsage =
-    "Usage: vantrel [--simulate[=MODELS]] [--trace-hid FILE]\n"
+    "Usage: vantrel [--simulate[=MODELS]] [--trace-hid FILE] [--no-window]\n"
     "  --simulate          use simulated keyboards instead of real ones: one of each configured model\n"
     "  --simulate=MODELS   the simulated keyboards, by device type and optional connection mode,\n"
     "                      for example --simulate=100,201:1 (a K100 on cable, a T201 on its receiver)\n"
     "  --trace-hid FILE    append every HID report sent and received to FILE, one hex line each\n"
+    "  --no-window         run without the main window (servers, scripts): connection changes and\n"
+    "                      messages are written as lines; vantrelctl drives the running program\n"
     "  --help              show this text\n";
 
 namespace {
@@ -27,6 +29,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         const std::string& arg = args[i];
         if (arg == "--help" || arg == "-h") {
             options.help = true;
+        } else if (arg == "--no-window") {
+            options.noWindow = true;
         } else if (arg == "--simulate") {
             options.simulate = true;
         } else if (arg.rfind("--simulate=", 0) == 0) {
