@@ -113,7 +113,11 @@ void LightPage::Reload(ReloadReason reason) {
     if (reason == ReloadReason::kMacros) return;
     Session& s = host_.GetSession();
     model_ = s.Info().Model();
-    if (reason == ReloadReason::kDevice || reason == ReloadReason::kAll) ShowModel(model_, s.Info().Layout());
+    auto* preview = Preview();
+    if (reason == ReloadReason::kDevice || reason == ReloadReason::kAll || (preview && preview->GetKeyCount() == 0))
+        ShowModel(model_, s.Info().Layout());
+    SetSliderMaxima(model_.brightnessMax, model_.speedMax);
+    loaded_ = true;
     lighting_->SetModel(model_);
     lighting_->SetProfile(s.GetStore().GetActiveProfile());
     lighting_->EnsureDefaultLightRows();
@@ -194,8 +198,6 @@ void LightPage::ShowMode(const LightRecord& r, unsigned caps, KeyboardFamily fam
 
     const bool areas = caps & 0x800;
     Show(kAreaLabelFirst, kAreaLast, areas);
-    for (unsigned id = kAreaLabelFirst; id <= kAreaLast; id += 8)
-        if (auto* c = Get(id + 7)) c->SetVisible(0); // the eighth place of each group holds the next label
     if (areas) {
         const int nibbles[6] = {r.speed & 0x0F, r.direction & 0x0F, (r.direction >> 4) & 0x0F,
                                 r.colorindex & 0x0F, (r.colorindex >> 4) & 0x0F, (r.speed >> 4) & 0x0F};

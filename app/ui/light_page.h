@@ -6,6 +6,7 @@
 #include "app/device/device_info.h"
 #include "app/lighting/lighting.h"
 #include "app/lighting/music_settings.h"
+#include "app/ui/keyboard_view_sink.h"
 #include "app/ui/page.h"
 #include "app/ui/page_host.h"
 
@@ -42,7 +43,7 @@ inline constexpr unsigned kPeriodLabel = 138, kPeriod = 139, kLevelColourLabel =
 inline constexpr unsigned kAreaLabelFirst = 148, kAreaFirst = 149, kAreaLast = 195;
 } // namespace light_ids
 
-class LightPage final : public Page, public LightView {
+class LightPage final : public Page, public LightView, public KeyboardViewSink {
 public:
     explicit LightPage(PageHost& host);
     ~LightPage() override;
@@ -55,11 +56,11 @@ public:
     void Reload(ReloadReason reason) override;
     void OnClosing() override;
 
-    // The device description's keyboard for view 72 (the window forwards DeviceInfoView's
-    // ClearKeys/SetKeyboard/AddKey of the light view here, on its own thread), and the slider maxima.
-    void ClearKeys();
-    void SetKeyboard(const Rect& rect, const std::u16string& image, int width, int height);
-    void AddKey(const KeyLayoutItem& key);
+    // KeyboardViewSink: the device description's keyboard for view 72. The page owns the light
+    // view (it places the keyboard on its own layout); the window hands it the layout's steps.
+    void ClearKeys() override;
+    void SetKeyboard(const Rect& rect, const std::u16string& image, int width, int height) override;
+    void AddKey(const KeyLayoutItem& key) override;
     void SetSliderMaxima(int brightnessMax, int speedMax);
     // All of the above from a layout and a model at once (start-up, another model).
     void ShowModel(const ModelSettings& model, const KeyLayout& layout);
@@ -121,6 +122,7 @@ private:
     ModelSettings model_;
     bool built_ = false;
     bool shown_ = false;
+    bool loaded_ = false; // the model and profile were read once
     bool loading_ = false; // controls are being loaded from a record: their notices are not the user's
     unsigned capabilities_ = 0;
     Rect keyboardRect_{};

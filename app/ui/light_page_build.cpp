@@ -64,6 +64,7 @@ void LightPage::Build() {
         preview->SetKeyboardCtrlMode(kPreviewLightMode);
         preview->EnableFrameSelect(0);
     }
+    host_.OwnKeyboardView(kPageLighting, this);
     BuildModeControls();
     BuildColourControls();
     BuildMusicControls();

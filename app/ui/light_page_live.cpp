@@ -24,6 +24,7 @@ int Scaled(int colour, int level) {
 
 void LightPage::OnShown(bool shown) {
     shown_ = shown;
+    if (shown && !loaded_) Reload(ReloadReason::kAll);
     if (shown) {
         auto alive = alive_;
         host_.GetSession().SetLivePreviews(

@@ -1,5 +1,7 @@
 #include "app/ui/pages.h"
 
+#include "app/ui/light_page.h"
+
 namespace vantrel::ui {
 
 namespace {
@@ -17,9 +19,10 @@ public:
 };
 } // namespace
 
-std::vector<PageEntry> MakePages(PageHost& /*host*/) {
+std::vector<PageEntry> MakePages(PageHost& host) {
     std::vector<PageEntry> pages;
     // One line per page: pages.push_back({kKeysTab, std::make_unique<KeyPage>(host)});
+    pages.push_back({kLightTab, std::make_unique<LightPage>(host)});
     return pages;
 }
 

@@ -198,6 +198,34 @@ TEST_F(FamilyA, PerKeyPaintingByDragReachesTheColourTable) {
     EXPECT_EQ(again[4 * at + 2], 0);
 }
 
+// Each mode shows the controls of its capability bits and hides the others.
+TEST_F(FamilyA, EveryModeShowsItsControls) {
+    struct Case {
+        int mode;
+        std::vector<unsigned> shown, hidden;
+    };
+    const Case cases[] = {
+        {1, {kBrightness, kWheel, kRedEdit, kSwatch, kColourful, kQuickFirst}, {kSpeed, kLeft, kPreset1First, kSlot}},
+        {2, {kBrightness, kSpeed, kSwatch, kPreset1First}, {kWheel, kLeft, kUp, kPreset2First}},
+        {3, {kBrightness, kSpeed, kLeft, kRight, kSwatch}, {kUp, kDown, kWheel, kPreset1First}},
+        {5, {kBrightness, kSpeed, kUp, kDown, kPreset2First}, {kLeft, kPreset1First, kSwatch}},
+        {6, {kBrightness, kSlot, kSlotButton, kWheel, kSwatch}, {kSpeed, kColourful, kForeground}},
+        {7, {kForeground, kGain, kBackgroundPattern, kBackLight}, {kBrightness, kEffect, kWheel, kSlot}},
+        {8, {}, {kBrightness, kForeground, kWheel, kSwatch, kSlot}},
+        {9, {kBrightness, kAreaLabelFirst, kAreaFirst, kAreaFirst + 6, kAreaLast}, {kSpeed, kWheel, kPreset1First}},
+    };
+    for (const Case& c : cases) {
+        ChooseMode(c.mode);
+        Shot("mode-" + std::to_string(c.mode));
+        for (unsigned id : c.shown) EXPECT_TRUE(Control(id)->IsVisible()) << "mode " << c.mode << " control " << id;
+        for (unsigned id : c.hidden) EXPECT_FALSE(Control(id)->IsVisible()) << "mode " << c.mode << " control " << id;
+    }
+    // Areas: a colour of area 5 changes only the high nibble of the colour index.
+    const int before = page->Model().Selected()->colorindex;
+    ClickCentre(kAreaFirst + 8 * 4 + 3);
+    EXPECT_EQ(page->Model().Selected()->colorindex, (before & 0x0F) | 3 << 4);
+}
+
 // Live frames while the page shows the music mode, none once it is left, again on return.
 TEST_F(FamilyA, MusicStreamsOnlyWhileThePageIsShown) {
     ChooseMode(7);
