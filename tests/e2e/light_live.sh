@@ -24,6 +24,8 @@ e2e_wait 5 e2e_state_is tab 1 || e2e_fail "the key page did not open on connecti
 
 # frame_starts: traced live frames (their first chunk, offset 0, on the streaming interface).
 frame_starts() { grep -Ec "out +sim:[0-9]+:[0-9]+:3 00 F1 3C 00 00 " "$trace" || true; }
+# more_frames_than N: the trace holds more than N live frames.
+more_frames_than() { [ "$(frame_starts)" -gt "$1" ]; }
 # frames_per_second SECONDS: live frames per second over the last SECONDS of the trace.
 frames_per_second() {
   python3 - "$trace" "$1" <<'PY'
@@ -48,12 +50,13 @@ e2e_pids+=($!)
 light_tab
 e2e_wait 3 e2e_state_is tab 3 || e2e_fail "the light tab did not open"
 e2e_click 200 "$(mode_row 7)" # music
-e2e_wait 5 test "$(frame_starts)" -gt 30 || e2e_fail "the music mode streams no frames (the tone's spectrum is lit)"
+e2e_wait 10 more_frames_than 30 || e2e_fail "the music mode streams no frames (the tone's spectrum is lit)"
 sleep 3
 fps=$(frames_per_second 3)
 echo "music mode: $fps live frames per second"
-python3 -c "import sys; sys.exit(0 if $fps >= 60 else 1)" || e2e_fail "only $fps live frames per second in the music mode"
-e2e_pass "the music mode streams $fps frames per second while a tone plays"
+# Checked at the end, so that a slow machine still shows what else works.
+fps_ok=0
+python3 -c "import sys; sys.exit(0 if $fps >= 60 else 1)" && fps_ok=1
 
 # Leaving the page stops the stream at once; coming back resumes it.
 key_tab
@@ -63,7 +66,7 @@ stopped=$(frame_starts)
 sleep 1
 [ "$(frame_starts)" -eq "$stopped" ] || e2e_fail "frames went on after the light page was left"
 light_tab
-e2e_wait 3 test "$(frame_starts)" -gt $((stopped + 20)) || e2e_fail "the stream did not resume on the light page"
+e2e_wait 5 more_frames_than $((stopped + 20)) || e2e_fail "the stream did not resume on the light page"
 e2e_pass "leaving the page stops the stream, returning resumes it"
 
 # Screen mode over a green window that covers the screen.
@@ -91,6 +94,9 @@ e2e_wait 10 green_frame || e2e_fail "the screen mode did not send the green of t
 e2e_screenshot screen-mode
 e2e_pass "the screen mode sends the colour of the screen"
 kill "$green_pid" 2>/dev/null || true
+
+[ "$fps_ok" -eq 1 ] || e2e_fail "only $fps live frames per second in the music mode (60 wanted)"
+e2e_pass "the music mode streams $fps frames per second while a tone plays"
 
 e2e_quit
 e2e_pass "the program ends with status 0"
