@@ -120,6 +120,7 @@ public:
         host_->SetPage(page_.get());
         hwnd_ = host_->Create(0, u"Bench", 0, 0, Pelta::CRect::FromSize(0, 0, 1280, 720));
         host_->ShowWindow(Pelta::SW_SHOW);
+        page_->Layout(Pelta::CRect{0, 0, 1280, 720}); // as the window places its pages once built
         page_->Reload(ReloadReason::kAll);
         session_->State().currentPage = kLightTab;
         page_->OnShown(true);
