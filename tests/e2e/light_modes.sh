@@ -43,6 +43,7 @@ xdotool mouseup 1
 # The colour table's first chunk: Esc, F1, F2 blue (red, green, blue, 0xFF each), F3 unlit.
 e2e_wait 5 traced "00 8B 3C 00 00 (00 00 FF FF ){3}00 00 00 FF " ||
   e2e_fail "the three dragged keys did not reach the keyboard's colour table"
+settle
 e2e_screenshot painted
 e2e_pass "three keys painted by a drag reach the colour table"
 
