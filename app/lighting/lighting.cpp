@@ -81,8 +81,17 @@ void Lighting::RefreshLightPage() {
 void Lighting::QueueApplyLight(bool onlyWhenIdle, bool showWait) {
     // A job still waiting reads the row when it runs, so it sends the newest value too.
     if (onlyWhenIdle && !queue_.Empty()) return;
+    if (showWait) {
+        QueueWithWait(kApplyLight);
+        return;
+    }
     queue_.Queue(kApplyLight);
-    if (showWait) view_.ShowWaitDialog();
+}
+
+void Lighting::QueueWithWait(int task) {
+    if (view_.QueueAndWait(task)) return;
+    queue_.Queue(task);
+    view_.ShowWaitDialog();
 }
 
 template <typename F>
@@ -183,8 +192,7 @@ void Lighting::PaintKeys(const std::vector<std::pair<int, int>>& keyColours) {
     std::vector<KeyLightRecord> rows;
     for (const auto& [code, colour] : keyColours) rows.push_back({0, state_.profile, kKeyColourLightId, code, colour});
     store_.InsertKeyLights(rows);
-    queue_.Queue(kWriteKeyColours); // every paint sends its own frame
-    view_.ShowWaitDialog();
+    QueueWithWait(kWriteKeyColours); // every paint sends its own frame
 }
 
 void Lighting::SelectSlot(int slot, HidDeviceList& link) {

@@ -45,6 +45,9 @@ public:
     virtual void SetPerKeyControls(bool shown) = 0;
     // Closes an open wait dialog and shows a new one after a queued job.
     virtual void ShowWaitDialog() = 0;
+    // A window queues the job itself and shows its wait dialog until the worker ends it; false:
+    // the model queues it and calls ShowWaitDialog.
+    virtual bool QueueAndWait(int /*task*/) { return false; }
 };
 
 class Lighting {
@@ -92,6 +95,7 @@ private:
     template <typename F>
     bool Change(F&& change);
     void QueueApplyLight(bool onlyWhenIdle, bool showWait);
+    void QueueWithWait(int task);
     KeyboardFamily Family() const { return FamilyForDeviceType(model_.deviceType); }
 
     Store& store_;

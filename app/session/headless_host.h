@@ -10,7 +10,7 @@
 
 namespace vantrel {
 
-class HeadlessHost final : public SessionView {
+class HeadlessHost : public SessionView {
 public:
     HeadlessHost(std::FILE* out, const LanguageTexts* texts = nullptr) : out_(out), texts_(texts) {}
 

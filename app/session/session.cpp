@@ -3,6 +3,7 @@
 #include "app/core/text_encoding.h"
 #include "app/device/link_tasks.h"
 #include "app/device/protocol.h"
+#include "app/lighting/level_capture.h"
 #include "app/lighting/live_colours.h"
 #include "app/lighting/pulse_capture.h"
 #include "app/lighting/screen_light.h"
@@ -20,9 +21,9 @@ namespace vantrel {
 class SessionTasks final : public LinkTasks {
 public:
     SessionTasks(Connection& connection, HidDeviceList& link, const DeviceInfo& info, Updates& updates,
-                 SessionView& host, Store& store, KeyWriteRequest& keyRequest)
+                 SessionView& host, Store& store, KeyWriteRequest& keyRequest, WorkerState& state)
         : LinkTasks(connection), link_(link), info_(info), updates_(updates), host_(host), store_(store),
-          keyRequest_(keyRequest) {}
+          keyRequest_(keyRequest), state_(state) {}
     void ApplyLight(KeyboardFamily family) override {
         const int profile = store_.GetActiveProfile();
         LightRecord light;
@@ -35,13 +36,22 @@ public:
     void StartAudioAnalysis() override {
         visualizer_.Start();
         screen_.Start(info_.Layout().colCount, info_.Layout().rowCount);
+        level_.Start();
     }
     void StreamLiveFrame() override {
         const KeyLayout& layout = info_.Layout();
-        live_.Stream(layout, ComputeGridSampling(layout.rowCount, layout.colCount),
-                     (lightState_.capabilities & kScreenMode) != 0, &visualizer_, &screen_,
-                     connection_.ConnectionKind());
+        auto keys = live_.Stream(layout, ComputeGridSampling(layout.rowCount, layout.colCount),
+                                 (lightState_.capabilities & kScreenMode) != 0, &visualizer_, &screen_,
+                                 connection_.ConnectionKind());
+        std::lock_guard lock(previewLock_);
+        if (livePreview_) livePreview_(keys);
     }
+    void SetPreviews(Session::LivePreview live, Session::LevelPreview level) {
+        std::lock_guard lock(previewLock_);
+        livePreview_ = std::move(live);
+        levelPreview_ = std::move(level);
+    }
+    void StopLevelCapture() { level_.Stop(); }
     void WriteKeys(KeyboardFamily family) override {
         KeyWriteContext ctx{store_, link_, store_.GetActiveProfile(), info_.Layout().keyPosition, layout_};
         WriteKeysWithMacros(family, ctx, keyRequest_);
@@ -68,14 +78,35 @@ private:
     Store& store_;
     KeyWriteRequest& keyRequest_;
     UsKeyboardLayout layout_;
+    WorkerState& state_;
+    // Family B's level reports go out only while the light page shows a music mode.
+    bool LevelsWanted() const {
+        return state_.deviceFound && state_.currentPage == kLightingPage &&
+               FamilyForDeviceType(state_.deviceType) == KeyboardFamily::kB &&
+               (state_.lightCapabilities & kMusicMode) != 0;
+    }
+    void SendLevel(const FeatureReport& report) {
+        link_.SendFeature8(report.data());
+        std::lock_guard lock(previewLock_);
+        if (levelPreview_) levelPreview_(report[7]);
+    }
+    std::mutex previewLock_;
+    Session::LivePreview livePreview_;
+    Session::LevelPreview levelPreview_;
+
 public:
     LightState lightState_;
-private:
     PulseCapture music_{PulseCapture::Format::kFloat32Stereo};
     Visualizer visualizer_{&music_};
     std::unique_ptr<ScreenSource> screenSource_ = MakeX11ScreenSource();
     ScreenLight screen_{screenSource_.get()};
+    MusicLevelSettings levels_;
+
+private:
     LiveColours live_{link_};
+    PulseCapture levelSource_{PulseCapture::Format::kS16Stereo, "Vantrel music levels"};
+    LevelCapture level_{&levelSource_, levels_, [this] { return LevelsWanted(); },
+                        [this](const FeatureReport& r) { SendLevel(r); }};
 };
 
 // The page reloads after a connection: the store is brought in line first, then the view shows it.
@@ -179,11 +210,28 @@ Session::~Session() {
     http_.Cancel(); // a download in progress must not hold the worker, and so the exit, up
     if (worker_) worker_->Stop();
     worker_.reset();
+    if (tasks_) tasks_->StopLevelCapture(); // it sends through the link, which goes before the tasks
     SaveSimulation();
 }
 
 LightState& Session::Light() {
     return tasks_->lightState_;
+}
+
+Visualizer& Session::Music() {
+    return tasks_->visualizer_;
+}
+
+ScreenLight& Session::Screen() {
+    return tasks_->screen_;
+}
+
+MusicLevelSettings& Session::Levels() {
+    return tasks_->levels_;
+}
+
+void Session::SetLivePreviews(LivePreview live, LevelPreview level) {
+    tasks_->SetPreviews(std::move(live), std::move(level));
 }
 
 SimulatedHid* Session::Simulator() {
@@ -240,7 +288,8 @@ bool Session::Open(std::string* error) {
     updates_ = std::make_unique<Updates>(http_, view_, *launcher_, queue_, folders_.data, folders_.program);
     updates_->SetSources({info_->Software().version, info_->Software().upgradeServer, info_->Model().firmwareServer,
                           info_->Model().firmwareFile});
-    tasks_ = std::make_unique<SessionTasks>(*connection_, *link_, *info_, *updates_, view_, store_, keyRequest_);
+    tasks_ = std::make_unique<SessionTasks>(*connection_, *link_, *info_, *updates_, view_, store_, keyRequest_,
+                                            state_);
     worker_ = std::make_unique<DeviceWorker>(queue_, state_, view_, *tasks_);
 
     auto notice = [this](bool arrival, const std::string& path) { connection_->OnDeviceChange(arrival, path); };

@@ -35,6 +35,9 @@
 namespace vantrel {
 
 class SessionTasks;
+class Visualizer;
+class ScreenLight;
+struct MusicLevelSettings;
 class SessionHooks;
 struct Simulation;
 
@@ -68,6 +71,15 @@ public:
     WorkerState& State() { return state_; }
     KeyWriteRequest& KeyRequest() { return keyRequest_; }
     LightState& Light();
+    // The music analysis, the screen sampler and family B's level settings, driven by the light page.
+    Visualizer& Music();
+    ScreenLight& Screen();
+    MusicLevelSettings& Levels();
+    // Shown on the light page's keyboard: each streamed pass's key colours (worker thread) and
+    // each level sent (level thread). Empty functions show nothing.
+    using LivePreview = std::function<void(const std::vector<std::pair<int, uint32_t>>&)>;
+    using LevelPreview = std::function<void(int level)>;
+    void SetLivePreviews(LivePreview live, LevelPreview level);
     Updates& GetUpdates() { return *updates_; }
     DeviceTaskQueue& TaskQueue() { return queue_; }
     SessionView& View() { return view_; }

@@ -2,6 +2,7 @@
 
 #include "app/ui/file_chooser_factory.h"
 #include "app/ui/key_page.h"
+#include "app/ui/light_page.h"
 #include "app/ui/macro_page.h"
 #include "pelta/core/dialog.h"
 
@@ -12,6 +13,7 @@ std::vector<PageEntry> MakePages(PageHost& host) {
     // One line per page.
     pages.push_back({kKeysTab, std::make_unique<KeyPage>(host)});
     pages.push_back({kMacrosTab, std::make_unique<MacroPage>(host)});
+    pages.push_back({kLightTab, std::make_unique<LightPage>(host)});
     return pages;
 }
 

@@ -122,6 +122,33 @@ TEST(Lighting, FamilyASendsTheModeThenItsParameters) {
     });
 }
 
+// A window that queues the job and waits for it itself: the model hands the waiting jobs to it
+// and queues only the ones sent without a wait dialog.
+TEST(Lighting, AWindowQueuesTheJobsItWaitsFor) {
+    class WaitingView : public FakeLightView {
+    public:
+        bool QueueAndWait(int task) override {
+            tasks.push_back(task);
+            return true;
+        }
+        std::vector<int> tasks;
+    };
+    LightRig rig(KeyboardFamily::kA, 100);
+    WaitingView view;
+    Lighting lighting{rig.keys.store_, rig.texts, rig.queue, view, rig.state};
+    lighting.SetModel(Model(100));
+    lighting.SetProfile(rig.keys.profile_);
+    lighting.FillLightModeList();
+    lighting.SelectMode(6);                      // per-key: queued with a wait
+    lighting.PaintKeys({{4, 0x0000FF}});         // each paint sends its own frame
+    lighting.SelectMode(1);
+    lighting.SetBrightness(2);                   // the window's queue is empty again: another wait
+    lighting.SetFreeColour(0x00FF00);            // no wait dialog: the model queues it
+    EXPECT_EQ(view.tasks, (std::vector<int>{kApplyLight, kWriteKeyColours, kApplyLight, kApplyLight}));
+    EXPECT_EQ(view.waits, 0);
+    EXPECT_EQ(rig.queue.Size(), 1u);
+}
+
 TEST(Lighting, FamilyBCableAndWirelessReports) {
     struct Case {
         const char* name;

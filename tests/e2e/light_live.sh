@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# The live light modes on a K100 while the light page shows them: the music mode with a tone
+# playing into a PulseAudio null sink streams at least 60 frames a second; the screen mode mirrors
+# a green window covering the screen; leaving the page stops the stream and coming back resumes it.
+# The system's Python answers in a tenth of the time a version manager's shim takes, which the
+# harness's polls need on a busy machine.
+export PATH=/usr/bin:$PATH
+source "$(dirname "$0")/light_lib.sh"
+e2e_begin "$@"
+
+# A private sound server whose default sink is a null sink, as the test suite starts one.
+pulse_dir=$home/pulse
+mkdir -p "$pulse_dir"
+XDG_RUNTIME_DIR=$pulse_dir pulseaudio --daemonize=no --exit-idle-time=-1 -n --use-pid-file=no --disallow-exit \
+  --load="module-null-sink sink_name=vantrel_null" \
+  --load="module-native-protocol-unix auth-anonymous=1 socket=$pulse_dir/native" >"$E2E_OUTPUT/pulse.log" 2>&1 &
+e2e_pids+=($!)
+e2e_wait 10 test -S "$pulse_dir/native" || e2e_fail "PulseAudio did not start"
+export PULSE_SERVER="unix:$pulse_dir/native"
+
+trace=$E2E_OUTPUT/trace.txt # kept with the scenario's output
+light_start --simulate=100 --trace-hid "$trace"
+e2e_wait 5 e2e_state_is tab 1 || e2e_fail "the key page did not open on connection"
+
+# frame_starts: traced live frames (their first chunk, offset 0, on the streaming interface).
+frame_starts() { grep -Ec "out +sim:[0-9]+:[0-9]+:3 00 F1 3C 00 00 " "$trace" || true; }
+# more_frames_than N: the trace holds more than N live frames.
+more_frames_than() { [ "$(frame_starts)" -gt "$1" ]; }
+# frames_per_second SECONDS: live frames per second over the last SECONDS of the trace.
+frames_per_second() {
+  python3 - "$trace" "$1" <<'PY'
+import re, sys
+times = [float(l.split()[0]) for l in open(sys.argv[1]) if re.search(r"out +sim:\d+:\d+:3 00 F1 3C 00 00 ", l)]
+span = float(sys.argv[2]) * 1000
+recent = [t for t in times if t >= times[-1] - span] if times else []
+print(0 if len(recent) < 2 else round((len(recent) - 1) * 1000 / (recent[-1] - recent[0]), 1))
+PY
+}
+
+# A 440 Hz tone, played for as long as the scenario runs.
+python3 -c '
+import math, struct, sys
+rate = 44100
+second = b"".join(struct.pack("<h", int(12000 * math.sin(2 * math.pi * 440 * i / rate))) for i in range(rate))
+while True:
+    sys.stdout.buffer.write(second)
+' | pacat --raw --format=s16le --rate=44100 --channels=1 2>"$E2E_OUTPUT/pacat.log" &
+e2e_pids+=($!)
+
+light_tab
+e2e_wait 3 e2e_state_is tab 3 || e2e_fail "the light tab did not open"
+e2e_click 200 "$(mode_row 7)" # music
+e2e_wait 10 more_frames_than 30 || e2e_fail "the music mode streams no frames (the tone's spectrum is lit)"
+sleep 3
+fps=$(frames_per_second 3)
+echo "music mode: $fps live frames per second"
+# Checked at the end, so that a slow machine still shows what else works.
+fps_ok=0
+python3 -c "import sys; sys.exit(0 if $fps >= 60 else 1)" && fps_ok=1
+
+# Leaving the page stops the stream at once; coming back resumes it.
+key_tab
+e2e_wait 3 e2e_state_is tab 1 || e2e_fail "the key tab did not open"
+sleep 0.1
+stopped=$(frame_starts)
+sleep 1
+[ "$(frame_starts)" -eq "$stopped" ] || e2e_fail "frames went on after the light page was left"
+light_tab
+e2e_wait 5 more_frames_than $((stopped + 20)) || e2e_fail "the stream did not resume on the light page"
+e2e_pass "leaving the page stops the stream, returning resumes it"
+
+# Screen mode over a green window that covers the screen.
+e2e_click 200 "$(mode_row 8)"
+display -geometry +0+0 -size 1280x800 xc:'#00C000' >/dev/null 2>&1 &
+green_pid=$!
+e2e_pids+=("$green_pid")
+# green_frames: whether the last live frame is mostly green (its first 60 bytes: 20 keys).
+green_frame() {
+  python3 - "$trace" <<'PY'
+import re, sys
+last = None
+for l in open(sys.argv[1]):
+    if re.search(r"out +sim:\d+:\d+:3 00 F1 3C 00 00 ", l):
+        last = l
+if not last:
+    sys.exit(1)
+data = [int(b, 16) for b in last.split()[3 + 5:3 + 65]]
+keys = [data[i:i + 3] for i in range(0, 60, 3)]
+green = sum(1 for r, g, b in keys if g > 150 and r < 60 and b < 60)
+sys.exit(0 if green >= 15 else 1)
+PY
+}
+e2e_wait 10 green_frame || e2e_fail "the screen mode did not send the green of the screen"
+e2e_screenshot screen-mode
+e2e_pass "the screen mode sends the colour of the screen"
+kill "$green_pid" 2>/dev/null || true
+
+[ "$fps_ok" -eq 1 ] || e2e_fail "only $fps live frames per second in the music mode (60 wanted)"
+e2e_pass "the music mode streams $fps frames per second while a tone plays"
+
+e2e_quit
+e2e_pass "the program ends with status 0"
+e2e_done
