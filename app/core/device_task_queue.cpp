@@ -1,10 +1,19 @@
 #include "app/core/device_task_queue.h"
 
+#include <utility>
+
 namespace vantrel {
 
 void DeviceTaskQueue::Queue(int code) {
     MutexLock lock(mutex_);
     codes_.push_back(code);
+    // Under the lock: the worker clears the hook under it too before it goes away.
+    if (onQueued_) onQueued_();
+}
+
+void DeviceTaskQueue::SetOnQueued(std::function<void()> onQueued) {
+    MutexLock lock(mutex_);
+    onQueued_ = std::move(onQueued);
 }
 
 std::optional<int> DeviceTaskQueue::Front() const {

@@ -5,6 +5,7 @@
 #include "app/core/thread_annotations.h"
 
 #include <deque>
+#include <functional>
 #include <optional>
 
 namespace vantrel {
@@ -34,10 +35,14 @@ public:
     void RemoveFront();
     bool Empty() const;
     size_t Size() const;
+    // Called (under the queue's lock, so it must not queue) each time a code is queued: the
+    // worker sleeps while idle and is woken by it. Empty to stop.
+    void SetOnQueued(std::function<void()> onQueued);
 
 private:
     mutable Mutex mutex_;
     std::deque<int> codes_ GUARDED_BY(mutex_);
+    std::function<void()> onQueued_ GUARDED_BY(mutex_);
 };
 
 } // namespace vantrel
