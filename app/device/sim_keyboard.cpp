@@ -220,7 +220,7 @@ bool SimKeyboard::Save(const std::filesystem::path& file) const {
     hex("b.light.wireless", b_.lightWireless.data(), b_.lightWireless.size());
     const uint8_t resets[2] = {static_cast<uint8_t>(a_.resets), static_cast<uint8_t>(b_.resets)};
     hex("resets", resets, 2);
-    return WriteFileAtomically(file, out.str());
+    return WriteFileAtomically(file, out.str()).ok();
 }
 
 bool SimKeyboard::Load(const std::filesystem::path& file) {

@@ -20,7 +20,7 @@ int IntAttribute(const XmlDocument& doc, std::u16string_view name) {
 
 } // namespace
 
-bool ExportProfile(Store& store, int profile, std::u16string_view displayName, const std::filesystem::path& file) {
+Status ExportProfile(Store& store, int profile, std::u16string_view displayName, const std::filesystem::path& file) {
     std::vector<KeyFunctionRecord> keys;
     store.ListKeyFunctions(profile, 0, &keys);
 
@@ -70,12 +70,16 @@ bool ExportProfile(Store& store, int profile, std::u16string_view displayName, c
 ProfileImport ImportProfile(Store& store, const std::filesystem::path& file) {
     ProfileImport result;
     XmlDocument doc;
-    if (!doc.LoadFile(file) || !doc.FindElement(u"profile")) return result;
+    if (Status loaded = doc.LoadFile(file); !loaded) {
+        result.error = loaded.message();
+        return result;
+    }
     auto refuse = [&](const std::string& why) {
         result = ProfileImport();
         result.error = file.string() + ": " + why;
         return result;
     };
+    if (!doc.FindElement(u"profile")) return refuse("not a profile file");
 
     // Read and check everything before anything is stored.
     struct FileMacro {
@@ -104,7 +108,7 @@ ProfileImport ImportProfile(Store& store, const std::filesystem::path& file) {
         macros.push_back(std::move(m));
     }
     XmlDocument again;
-    if (!again.LoadFile(file) || !again.FindElement(u"profile")) return result;
+    if (!again.LoadFile(file) || !again.FindElement(u"profile")) return refuse("the file changed while it was read");
     again.EnterElement();
     if (again.FindElement(u"keyitems") && again.EnterElement()) {
         while (again.FindElement(u"item")) {

@@ -1,6 +1,7 @@
 // Profile exchange files: one profile's key functions with the macros its keys use, as XML.
 #pragma once
 
+#include "app/core/status.h"
 #include "app/store/store.h"
 
 #include <filesystem>
@@ -9,8 +10,9 @@
 
 namespace vantrel {
 
-// Writes the profile; `displayName` is the name the profile list shows.
-bool ExportProfile(Store& store, int profile, std::u16string_view displayName, const std::filesystem::path& file);
+// Writes the profile; `displayName` is the name the profile list shows. A failure names the
+// file and the cause.
+Status ExportProfile(Store& store, int profile, std::u16string_view displayName, const std::filesystem::path& file);
 
 struct ProfileImport {
     int profile = 0;                 // the new profile, 0 when none was made
