@@ -8,6 +8,10 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <chrono>
+#include <cmath>
+#include <numeric>
+
 namespace vantrel {
 namespace {
 
@@ -68,10 +72,12 @@ private:
     bool attached_ = false;
 };
 
-// An image's pixels as 0x00RRGGBB, row by row.
-void Convert(XImage* image, int width, int height, std::vector<uint32_t>* pixels) {
+// An image's pixels as 0x00RRGGBB, row by row. The colour masks are the visual's: an image read
+// from a pixmap carries none (a pixmap has no visual).
+void Convert(XImage* image, const Visual* visual, int width, int height, std::vector<uint32_t>* pixels) {
     pixels->resize(static_cast<size_t>(width) * static_cast<size_t>(height));
-    const bool direct = image->bits_per_pixel == 32 && image->red_mask == 0xFF0000 && image->blue_mask == 0xFF;
+    const unsigned long red = visual->red_mask, green = visual->green_mask, blue = visual->blue_mask;
+    const bool direct = image->bits_per_pixel == 32 && red == 0xFF0000 && green == 0xFF00 && blue == 0xFF;
     for (int y = 0; y < height; ++y) {
         uint32_t* out = pixels->data() + static_cast<size_t>(y) * static_cast<size_t>(width);
         if (direct) {
@@ -80,7 +86,7 @@ void Convert(XImage* image, int width, int height, std::vector<uint32_t>* pixels
         } else {
             for (int x = 0; x < width; ++x) {
                 const unsigned long p = XGetPixel(image, x, y);
-                out[x] = Channel(p, image->red_mask) << 16 | Channel(p, image->green_mask) << 8 | Channel(p, image->blue_mask);
+                out[x] = Channel(p, red) << 16 | Channel(p, green) << 8 | Channel(p, blue);
             }
         }
     }
@@ -120,9 +126,15 @@ public:
         if (!display_ || width <= 0 || height <= 0) return false;
         if (!render_) return ScreenSource::CaptureScaled(width, height, pixels);
         const Window root = DefaultRootWindow(display_);
-        XWindowAttributes attributes;
-        if (!XGetWindowAttributes(display_, root, &attributes) || attributes.width <= 0 || attributes.height <= 0)
-            return false;
+        // The screen's size is asked for once a second, not every pass: each ask is a round trip
+        // that wakes both processes.
+        const auto now = std::chrono::steady_clock::now();
+        if (!rootKnown_ || now - rootAsked_ >= kRootCheck) {
+            rootKnown_ = XGetWindowAttributes(display_, root, &root_) && root_.width > 0 && root_.height > 0;
+            rootAsked_ = now;
+        }
+        if (!rootKnown_) return false;
+        const XWindowAttributes& attributes = root_;
         if (!PrepareScaler(root, attributes, width, height)) return ScreenSource::CaptureScaled(width, height, pixels);
         XRenderComposite(display_, PictOpSrc, rootPicture_, None, smallPicture_, 0, 0, 0, 0, 0, 0,
                          static_cast<unsigned>(width), static_cast<unsigned>(height));
@@ -138,7 +150,7 @@ private:
             image = XGetImage(display_, drawable, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
                               AllPlanes, ZPixmap);
         if (!image) return false;
-        Convert(image, width, height, pixels);
+        Convert(image, visual, width, height, pixels);
         if (!sharedImage) XDestroyImage(image);
         return true;
     }
@@ -159,15 +171,20 @@ private:
                                      static_cast<unsigned>(attributes.depth));
         smallPicture_ = XRenderCreatePicture(display_, smallPixmap_, format, 0, nullptr);
         // The server samples at the pixel's centre, (x + ½) × scale + offset, and takes the pixel
-        // it falls in; an offset of −½ × scale plus a hair lands on x × scale, the picked pixel.
-        const double sx = static_cast<double>(attributes.width) / width;
-        const double sy = static_cast<double>(attributes.height) / height;
+        // it falls in. An offset of −½ × scale lands on x × scale, the picked pixel; half the
+        // smallest fraction x × scale can have is added, so that the fixed-point scale's rounding
+        // never drops a position that is a whole pixel onto the one before it.
+        auto fixed = [](double value) { return static_cast<XFixed>(std::lround(value * 65536)); };
+        auto axis = [&](int screen, int small, XFixed* scale, XFixed* offset) {
+            const double ratio = static_cast<double>(screen) / small;
+            const double step = static_cast<double>(std::gcd(screen, small)) / small;
+            *scale = fixed(ratio);
+            *offset = fixed(-0.5 * ratio + 0.5 * step);
+        };
         XTransform transform{};
-        transform.matrix[0][0] = XDoubleToFixed(sx);
-        transform.matrix[0][2] = XDoubleToFixed(-0.5 * sx) + 1;
-        transform.matrix[1][1] = XDoubleToFixed(sy);
-        transform.matrix[1][2] = XDoubleToFixed(-0.5 * sy) + 1;
-        transform.matrix[2][2] = XDoubleToFixed(1);
+        axis(attributes.width, width, &transform.matrix[0][0], &transform.matrix[0][2]);
+        axis(attributes.height, height, &transform.matrix[1][1], &transform.matrix[1][2]);
+        transform.matrix[2][2] = fixed(1);
         XRenderSetPictureTransform(display_, rootPicture_, &transform);
         XRenderSetPictureFilter(display_, rootPicture_, FilterNearest, nullptr, 0);
         screenWidth_ = attributes.width;
@@ -185,7 +202,11 @@ private:
         smallImage_.Release(display_);
     }
 
+    static constexpr std::chrono::seconds kRootCheck{1};
     Display* display_;
+    XWindowAttributes root_{};
+    bool rootKnown_ = false;
+    std::chrono::steady_clock::time_point rootAsked_{};
     bool shared_ = false;
     bool render_ = false;
     ShmImage screenImage_, smallImage_;
