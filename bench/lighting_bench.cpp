@@ -9,9 +9,16 @@
 #include "tests/support/link_rig.h"
 #include "tests/support/worker_doubles.h"
 
-#include <benchmark/benchmark.h>
+#include "app/lighting/pulse_capture.h"
 
+#include <benchmark/benchmark.h>
+#include <pulse/simple.h>
+
+#include <pthread.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <thread>
 
 #include <cmath>
 #include <cstdio>
@@ -71,6 +78,59 @@ void BM_PaintPatternHueWheel(benchmark::State& state) {
 }
 BENCHMARK(BM_PaintPatternHueWheel)->Unit(benchmark::kMicrosecond);
 
+// The music image's part of a stream frame: one analysis step and the colours of a 6 x 21 key grid.
+void BM_MusicStepAndSample(benchmark::State& state) {
+    ToneSource tone;
+    Visualizer v(&tone);
+    v.SetForeground(17);
+    v.SetBackground(1, 20);
+    const GridSampling sampling = ComputeGridSampling(6, 21);
+    std::vector<std::pair<int, int>> cells;
+    for (int row : sampling.rows)
+        for (int column : sampling.columns) cells.emplace_back(row, column);
+    for (auto _ : state) {
+        v.Step();
+        benchmark::DoNotOptimize(v.SampleFront(cells));
+    }
+}
+BENCHMARK(BM_MusicStepAndSample)->Unit(benchmark::kMicrosecond);
+
+// A window double that counts the worker's looks at it: one or two per pass.
+struct CountingWindow : WorkerWindow {
+    void EnableWindow(bool) override {}
+    bool IsWindowVisible() const override {
+        ++looks;
+        return true;
+    }
+    void EndWaitDialog() override {}
+    mutable std::atomic<long> looks{0};
+};
+
+// The worker with a keyboard but nothing queued and no live mode in view, for three seconds.
+void BM_IdleWorkerCpu(benchmark::State& state) {
+    for (auto _ : state) {
+        WorkerState ws;
+        ShowLiveMode(ws, kMusicMode);
+        ws.currentPage = 0; // another page: nothing to stream
+        CountingWindow window;
+        FunctionActions actions;
+        DeviceTaskQueue queue;
+        DeviceWorker worker(queue, ws, window, actions);
+        timespec cpu0, cpu1;
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu0);
+        const auto wall0 = std::chrono::steady_clock::now();
+        worker.Start();
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        worker.Stop();
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu1);
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+        const double cpu = (cpu1.tv_sec - cpu0.tv_sec) + (cpu1.tv_nsec - cpu0.tv_nsec) / 1e9;
+        state.counters["cpu_pct_of_core"] = 100.0 * cpu / wall;
+        state.counters["looks_per_s"] = static_cast<double>(window.looks) / wall;
+    }
+}
+BENCHMARK(BM_IdleWorkerCpu)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_SampleScreen(benchmark::State& state) {
     FullHdScreen screen;
     ScreenLight light(&screen);
@@ -125,6 +185,108 @@ void BM_MusicStreamingCpu(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_MusicStreamingCpu)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A 440 Hz tone played into the default sink (a null sink in the test rig) on a thread of its
+// own, whose CPU time is kept apart from the program's.
+class TonePlayer {
+public:
+    TonePlayer() {
+        thread_ = std::thread([this] {
+            pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, 48000, 2};
+            pa_simple* s = pa_simple_new(nullptr, "vantrel-bench", PA_STREAM_PLAYBACK, nullptr, "tone", &spec, nullptr,
+                                         nullptr, nullptr);
+            if (s) {
+                playing_ = true;
+                std::vector<float> block(2 * 480);
+                size_t t = 0;
+                while (!stop_) {
+                    for (size_t i = 0; i < 480; ++i, ++t)
+                        block[2 * i] = block[2 * i + 1] = 0.01f * static_cast<float>(std::sin(2 * M_PI * 440 * t / 48000));
+                    pa_simple_write(s, block.data(), block.size() * sizeof(float), nullptr);
+                }
+                pa_simple_free(s);
+            }
+        });
+    }
+    ~TonePlayer() {
+        stop_ = true;
+        thread_.join();
+    }
+    bool Playing() const { return playing_; }
+    // The player thread's CPU seconds so far.
+    double CpuSeconds() {
+        clockid_t clock;
+        timespec cpu{};
+        if (pthread_getcpuclockid(thread_.native_handle(), &clock) == 0) clock_gettime(clock, &cpu);
+        return cpu.tv_sec + cpu.tv_nsec / 1e9;
+    }
+
+private:
+    std::atomic<bool> stop_{false}, playing_{false};
+    std::thread thread_;
+};
+
+// Music mode as the program runs it: the capture of a real PulseAudio server's monitor (a tone
+// playing), the analysis thread, the worker and the simulated keyboard, for three seconds. The
+// tone player's CPU is not counted.
+void BM_MusicStreamingPulseCpu(benchmark::State& state) {
+    PulseCapture capture(PulseCapture::Format::kFloat32Stereo);
+    for (int i = 0; i < 100 && capture.Sink().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (capture.Sink().empty()) {
+        state.SkipWithError("no PulseAudio server");
+        return;
+    }
+    for (auto _ : state) {
+        LinkRig rig(KeyboardFamily::kA, 0, &SteadyClock());
+        KeyLayout layout;
+        layout.rowCount = 6;
+        layout.colCount = 21;
+        for (int i = 0; i < 6; ++i)
+            for (int j = 0; j < 21; ++j) {
+                const int code = 4 + (i * 21 + j) % 100;
+                layout.grid[static_cast<size_t>(i)][static_cast<size_t>(j)] = static_cast<uint8_t>(code);
+                layout.lightPosition[code] = code - 4;
+            }
+        const GridSampling sampling = ComputeGridSampling(6, 21);
+        Visualizer visualizer(&capture);
+        visualizer.SetForeground(17);
+        visualizer.SetBackground(1, 20);
+        visualizer.SetActive(true);
+        LiveColours live(rig.link_);
+        VisibleWindow window;
+        FunctionActions actions;
+        actions.stream = [&] { live.Stream(layout, sampling, false, &visualizer, nullptr, 0); };
+        WorkerState ws;
+        ShowLiveMode(ws, kMusicMode);
+        DeviceTaskQueue queue;
+        DeviceWorker worker(queue, ws, window, actions);
+        TonePlayer tone;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        if (!tone.Playing()) {
+            state.SkipWithError("the tone does not play");
+            return;
+        }
+
+        timespec cpu0, cpu1;
+        const double tone0 = tone.CpuSeconds();
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu0);
+        const auto wall0 = std::chrono::steady_clock::now();
+        visualizer.Start();
+        worker.Start();
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        worker.Stop();
+        visualizer.Stop();
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu1);
+        const double toneCpu = tone.CpuSeconds() - tone0;
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+        const double cpu = (cpu1.tv_sec - cpu0.tv_sec) + (cpu1.tv_nsec - cpu0.tv_nsec) / 1e9 - toneCpu;
+        const int frames = rig.Keyboard([](SimKeyboard& k) { return k.A().liveFrames; });
+        state.counters["cpu_pct_of_core"] = 100.0 * cpu / wall;
+        state.counters["tone_player_pct_of_core"] = 100.0 * toneCpu / wall;
+        state.counters["frames_per_s"] = frames / wall;
+    }
+}
+BENCHMARK(BM_MusicStreamingPulseCpu)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // CPU ticks (user + system) of another process, for the X server's share; -1 when unknown.
 long ProcessTicks(const char* pid) {

@@ -350,7 +350,7 @@ CommandResult ProfileCommand(Context& c, const std::vector<std::string>& w) {
         const int index = ProfileIndex(c, w[2]);
         if (index < 0) return Usage("no profile named '" + w[2] + "' (vantrelctl profile list shows them)");
         const ProfileEntry& e = c.profiles.Entries()[static_cast<size_t>(index)];
-        const Status written = ExportProfileFile(c.session.GetStore(), e.id, e.display, w[3]);
+        const Status written = ExportProfile(c.session.GetStore(), e.id, e.display, w[3]);
         if (!written.ok()) return Fail(kExitFailed, written.message());
         r.text = "Exported " + U8(e.display) + " to " + w[3] + "\n";
         r.json.Field("exported", U8(e.display)).Field("file", w[3]);
@@ -707,7 +707,7 @@ CommandResult MacroCommand(Context& c, const std::vector<std::string>& w) {
     if (sub == "export" && w.size() == 4) {
         auto m = find(w[2]);
         if (!m) return Usage("no macro named '" + w[2] + "'");
-        if (!ExportMacro(store, m->macro_id, w[3])) return Fail(kExitFailed, "cannot write " + w[3]);
+        if (Status s = ExportMacro(store, m->macro_id, w[3]); !s) return Fail(kExitFailed, s.message());
         r.text = "Exported " + w[2] + " to " + w[3] + "\n";
         r.json.Field("exported", w[2]).Field("file", w[3]);
         return r;
@@ -878,7 +878,7 @@ CommandResult LightCommand(Context& c, const std::vector<std::string>& w) {
     }
     if (sub == "keys" && w.size() == 3) {
         std::string text;
-        if (!ReadFileBytes(w[2], &text)) return Fail(kExitFailed, "cannot read " + w[2]);
+        if (Status s = ReadFileBytes(w[2], &text); !s) return Fail(kExitFailed, s.message());
         std::map<int, int> colours;
         if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3); // editors that mark UTF-8
         std::istringstream lines(text);

@@ -1,16 +1,25 @@
 #include "app/core/device_task_queue.h"
 
+#include <utility>
+
 namespace vantrel {
 
 uint64_t DeviceTaskQueue::Queue(int code) {
     MutexLock lock(mutex_);
     codes_.push_back(code);
+    // Under the lock: the worker clears the hook under it too before it goes away.
+    if (onQueued_) onQueued_();
     return ++queued_;
 }
 
 uint64_t DeviceTaskQueue::Removed() const {
     MutexLock lock(mutex_);
     return removed_;
+}
+
+void DeviceTaskQueue::SetOnQueued(std::function<void()> onQueued) {
+    MutexLock lock(mutex_);
+    onQueued_ = std::move(onQueued);
 }
 
 std::optional<int> DeviceTaskQueue::Front() const {

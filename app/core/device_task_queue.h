@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 
 namespace vantrel {
@@ -38,12 +39,16 @@ public:
     void RemoveFront();
     bool Empty() const;
     size_t Size() const;
+    // Called (under the queue's lock, so it must not queue) each time a code is queued: the
+    // worker sleeps while idle and is woken by it. Empty to stop.
+    void SetOnQueued(std::function<void()> onQueued);
 
 private:
     mutable Mutex mutex_;
     std::deque<int> codes_ GUARDED_BY(mutex_);
     uint64_t queued_ GUARDED_BY(mutex_) = 0;
     uint64_t removed_ GUARDED_BY(mutex_) = 0;
+    std::function<void()> onQueued_ GUARDED_BY(mutex_);
 };
 
 } // namespace vantrel

@@ -4,10 +4,23 @@ namespace vantrel {
 
 DeviceWorker::DeviceWorker(DeviceTaskQueue& queue, WorkerState& state, WorkerWindow& window,
                            DeviceTaskActions& actions)
-    : queue_(queue), state_(state), window_(window), actions_(actions) {}
+    : queue_(queue), state_(state), window_(window), actions_(actions) {
+    queue_.SetOnQueued([this] { Wake(); });
+}
 
 DeviceWorker::~DeviceWorker() {
+    queue_.SetOnQueued(nullptr);
     Join();
+}
+
+bool DeviceWorker::StreamDue() const {
+    return state_.deviceFound && window_.IsWindowVisible() && state_.currentPage == kLightingPage &&
+           state_.deviceType < 200 && (state_.lightCapabilities & kLiveColourModes) != 0;
+}
+
+std::chrono::steady_clock::time_point DeviceWorker::IdleUntil(std::chrono::steady_clock::time_point periodEnd) {
+    if (!queue_.Empty() || StreamDue()) return periodEnd;
+    return periodEnd + idleCheck_;
 }
 
 void DeviceWorker::FinishWrite() {
@@ -18,9 +31,7 @@ void DeviceWorker::FinishWrite() {
 void DeviceWorker::Run() {
     std::optional<int> front = queue_.Front();
     if (!front) {
-        if (state_.deviceFound && window_.IsWindowVisible() && state_.currentPage == kLightingPage &&
-            state_.deviceType < 200 && (state_.lightCapabilities & kLiveColourModes) != 0)
-            actions_.StreamLiveFrame();
+        if (StreamDue()) actions_.StreamLiveFrame();
         return;
     }
 

@@ -1,5 +1,6 @@
 // The device worker: one background thread that runs every device and network job, one task
 // per 16 ms period, so that the user interface never waits on the keyboard or the network.
+// With nothing queued and no live colours to stream it sleeps until a task is queued.
 #pragma once
 
 #include "app/core/device_task_queue.h"
@@ -60,13 +61,24 @@ public:
     DeviceWorker(DeviceTaskQueue& queue, WorkerState& state, WorkerWindow& window, DeviceTaskActions& actions);
     ~DeviceWorker() override;
 
+    // While idle, how often the worker looks whether a live colour mode has come into view
+    // (the window's state is plain flags, so nothing wakes it when they change).
+    static constexpr std::chrono::milliseconds kIdleCheck{250};
+
     bool Start() { return CThreadBasic::Start(kPeriod); }
     bool InitialScanDone() const { return initialScanDone_.load(); }
+    // Before Start: how long an idle worker sleeps between looks at the window's state.
+    void SetIdleCheck(std::chrono::milliseconds every) { idleCheck_ = every; }
 
     // One period's work; public so that tests can step the worker without its thread.
     void Run() override;
 
+protected:
+    std::chrono::steady_clock::time_point IdleUntil(std::chrono::steady_clock::time_point periodEnd) override;
+
 private:
+    // Music or screen colours are to be streamed this period.
+    bool StreamDue() const;
     // Tasks that write to the keyboard end the wait dialog and give it time to settle.
     void FinishWrite();
 
@@ -75,6 +87,7 @@ private:
     WorkerWindow& window_;
     DeviceTaskActions& actions_;
     std::atomic<bool> initialScanDone_{false};
+    std::chrono::milliseconds idleCheck_ = kIdleCheck;
 };
 
 } // namespace vantrel

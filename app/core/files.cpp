@@ -11,9 +11,6 @@
 namespace vantrel {
 namespace {
 
-void SetError(std::string* error, const std::string& what) {
-    if (error) *error = what + ": " + std::strerror(errno);
-}
 
 // Closes a descriptor when it goes out of scope.
 class FileDescriptor {
@@ -37,21 +34,27 @@ private:
 
 } // namespace
 
-bool ReadFileBytes(const std::filesystem::path& path, std::string* bytes, std::string* error) {
+Status FileError(int error, const std::filesystem::path& file, const std::string& doing) {
+    const std::string name = file.string();
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT: return {StatusCode::kFull, name + ": the disk is full"};
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return {doing == "read" || doing == "open" ? StatusCode::kIo : StatusCode::kReadOnly,
+                name + ": cannot " + doing + " (" + std::strerror(error) + ")"};
+    case ENOENT: return {StatusCode::kNotFound, name + ": cannot " + doing + " (" + std::strerror(error) + ")"};
+    default: return {StatusCode::kIo, name + ": cannot " + doing + " (" + std::strerror(error) + ")"};
+    }
+}
+
+Status ReadFileBytes(const std::filesystem::path& path, std::string* bytes) {
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) {
-        SetError(error, "open " + path.string());
-        return false;
-    }
+    if (fd.get() < 0) return FileError(errno, path, "open");
     struct stat st {};
-    if (::fstat(fd.get(), &st) != 0) {
-        SetError(error, "stat " + path.string());
-        return false;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        if (error) *error = path.string() + " is not a regular file";
-        return false;
-    }
+    if (::fstat(fd.get(), &st) != 0) return FileError(errno, path, "read");
+    if (!S_ISREG(st.st_mode)) return {StatusCode::kInvalid, path.string() + ": not a regular file"};
     std::string data;
     data.resize(static_cast<size_t>(st.st_size));
     size_t used = 0;
@@ -62,8 +65,7 @@ bool ReadFileBytes(const std::filesystem::path& path, std::string* bytes, std::s
                            : ::read(fd.get(), data.data() + used, data.size() - used);
         if (got < 0) {
             if (errno == EINTR) continue;
-            SetError(error, "read " + path.string());
-            return false;
+            return FileError(errno, path, "read");
         }
         if (got == 0) break;
         if (full) data.append(extra, static_cast<size_t>(got));
@@ -71,29 +73,28 @@ bool ReadFileBytes(const std::filesystem::path& path, std::string* bytes, std::s
     }
     data.resize(used);
     *bytes = std::move(data);
-    return true;
+    return {};
 }
 
 namespace {
 
-// Every byte, or false with the reason.
-bool WriteAll(int fd, const std::string& bytes, const std::string& name, std::string* error) {
+// Every byte, or the reason. `name` is the file the user asked for.
+Status WriteAll(int fd, const std::string& bytes, const std::filesystem::path& name) {
     size_t written = 0;
     while (written < bytes.size()) {
         ssize_t put = ::write(fd, bytes.data() + written, bytes.size() - written);
         if (put < 0) {
             if (errno == EINTR) continue;
-            SetError(error, "write " + name);
-            return false;
+            return FileError(errno, name, "write");
         }
         written += static_cast<size_t>(put);
     }
-    return true;
+    return {};
 }
 
 } // namespace
 
-bool WriteFileAtomically(const std::filesystem::path& path, const std::string& bytes, std::string* error) {
+Status WriteFileAtomically(const std::filesystem::path& path, const std::string& bytes) {
     std::error_code ec;
     std::filesystem::path target = path;
     if (std::filesystem::is_symlink(path, ec)) {
@@ -104,49 +105,29 @@ bool WriteFileAtomically(const std::filesystem::path& path, const std::string& b
     // written in place, every write and the close checked; a folder is refused.
     struct stat existing {};
     if (::stat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
-        if (S_ISDIR(existing.st_mode)) {
-            if (error) *error = target.string() + " is a folder";
-            return false;
-        }
+        if (S_ISDIR(existing.st_mode)) return {StatusCode::kInvalid, target.string() + ": is a folder"};
         FileDescriptor fd(::open(target.c_str(), O_WRONLY | O_CLOEXEC));
-        if (fd.get() < 0) {
-            SetError(error, "open " + target.string());
-            return false;
-        }
-        bool ok = WriteAll(fd.get(), bytes, target.string(), error);
-        if (::close(fd.release()) != 0 && ok) {
-            SetError(error, "close " + target.string());
-            ok = false;
-        }
-        return ok;
+        if (fd.get() < 0) return FileError(errno, target, "open");
+        Status status = WriteAll(fd.get(), bytes, target);
+        if (::close(fd.release()) != 0 && status.ok()) status = FileError(errno, target, "write");
+        return status;
     }
     static std::atomic<unsigned> counter{0};
     std::filesystem::path temp = target;
     temp += ".tmp." + std::to_string(::getpid()) + "." + std::to_string(counter++);
 
+    // Failures name the file the user knows, not the temporary one beside it.
     FileDescriptor fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-    if (fd.get() < 0) {
-        SetError(error, "create " + temp.string());
-        return false;
-    }
+    if (fd.get() < 0) return FileError(errno, target, "write");
     struct stat old {};
     if (::stat(target.c_str(), &old) == 0) ::fchmod(fd.get(), old.st_mode & 07777);
 
-    bool ok = WriteAll(fd.get(), bytes, temp.string(), error);
-    if (ok && ::fsync(fd.get()) != 0) {
-        SetError(error, "sync " + temp.string());
-        ok = false;
-    }
-    if (::close(fd.release()) != 0 && ok) {
-        SetError(error, "close " + temp.string());
-        ok = false;
-    }
-    if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
-        SetError(error, "rename to " + target.string());
-        ok = false;
-    }
-    if (!ok) ::unlink(temp.c_str());
-    return ok;
+    Status status = WriteAll(fd.get(), bytes, target);
+    if (status.ok() && ::fsync(fd.get()) != 0) status = FileError(errno, target, "write");
+    if (::close(fd.release()) != 0 && status.ok()) status = FileError(errno, target, "write");
+    if (status.ok() && ::rename(temp.c_str(), target.c_str()) != 0) status = FileError(errno, target, "replace");
+    if (!status.ok()) ::unlink(temp.c_str());
+    return status;
 }
 
 } // namespace vantrel

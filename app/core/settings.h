@@ -7,8 +7,10 @@
 // file is never made worse.
 #pragma once
 
+#include "app/core/status.h"
+#include "app/core/thread_annotations.h"
+
 #include <filesystem>
-#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -22,26 +24,27 @@ public:
 
     // Decimal value; 0 when absent, not numeric, or the store cannot be read. Creates the
     // store when it does not exist.
-    int ReadSetting(std::u16string_view name);
-    // Sets the value when the store exists and can be read; does nothing otherwise.
-    void WriteSetting(std::u16string_view name, std::u16string_view text);
+    int ReadSetting(std::u16string_view name) EXCLUDES(mutex_);
+    // Sets the value when the store exists and can be read; does nothing otherwise. The result
+    // says whether the value was written, and if not, which file and why.
+    Status WriteSetting(std::u16string_view name, std::u16string_view text) EXCLUDES(mutex_);
 
     // "LCID": 0 when the store is new, holds no language or cannot be opened.
-    int ReadLanguageId();
+    int ReadLanguageId() EXCLUDES(mutex_);
     // Why the store could not be read or created, naming the file; empty when it could.
-    std::string Warning() const;
-    void WriteLanguageId(int languageId);
+    std::string Warning() const EXCLUDES(mutex_);
+    Status WriteLanguageId(int languageId) EXCLUDES(mutex_);
 
     const std::filesystem::path& File() const { return file_; }
 
 private:
     enum class Open { kOk, kMissingCreated, kFailed };
     // Reads the store into `contents`, creating it (empty) when it is missing.
-    Open OpenStore(std::string* contents);
+    Open OpenStore(std::string* contents) REQUIRES(mutex_);
 
-    std::filesystem::path file_;
-    mutable std::mutex mutex_; // one read-modify-write at a time within the process
-    std::string warning_;
+    const std::filesystem::path file_;
+    mutable Mutex mutex_; // one read-modify-write at a time within the process
+    std::string warning_ GUARDED_BY(mutex_);
 };
 
 } // namespace vantrel

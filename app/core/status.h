@@ -24,6 +24,8 @@ public:
     Status(StatusCode code, std::string message) : code_(code), message_(std::move(message)) {}
 
     bool ok() const { return code_ == StatusCode::kOk; }
+    // So that call sites that only ask whether it worked read as they did with bool results.
+    explicit operator bool() const { return ok(); }
     StatusCode code() const { return code_; }
     const std::string& message() const { return message_; }
 

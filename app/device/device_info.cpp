@@ -16,11 +16,14 @@ DeviceInfo::DeviceInfo(std::filesystem::path resources, DeviceInfoView& view, Hi
                        ModelLoaded onModelLoaded)
     : resources_(std::move(resources)), view_(view), link_(link), onModelLoaded_(std::move(onModelLoaded)) {}
 
-void DeviceInfo::LoadConfiguration() {
+Status DeviceInfo::LoadConfiguration() {
     models_.clear();
     modes_.clear();
     XmlDocument doc;
-    if (doc.LoadFile(resources_ / "config.xml") && doc.FindElement(u"config")) {
+    const std::filesystem::path file = resources_ / "config.xml";
+    Status status = doc.LoadFile(file);
+    if (status && !doc.FindElement(u"config")) status = Status(StatusCode::kDamaged, file.string() + ": no configuration in it");
+    if (status) {
         doc.EnterElement();
         if (doc.FindElement(u"device.info")) {
             doc.EnterElement();
@@ -65,18 +68,20 @@ void DeviceInfo::LoadConfiguration() {
         MutexLock lock(mutex_);
         modePresent_.assign(modes_.size(), false);
     }
-    LoadModel(kFirstModelType);
+    Status model = LoadModel(kFirstModelType);
+    return status ? model : status;
 }
 
-void DeviceInfo::LoadModel(int deviceType) {
+Status DeviceInfo::LoadModel(int deviceType) {
     // Read into a copy and published whole, so that no reader sees half a model.
     ModelSettings model = Model();
-    ReadModel(deviceType, model);
+    Status status = ReadModel(deviceType, model);
     MutexLock lock(mutex_);
     model_ = std::move(model);
+    return status;
 }
 
-void DeviceInfo::ReadModel(int deviceType, ModelSettings& model) {
+Status DeviceInfo::ReadModel(int deviceType, ModelSettings& model) {
     model.firmwareServer.clear();
     std::u16string name, info;
     for (const ModelRecord& m : models_)
@@ -91,9 +96,10 @@ void DeviceInfo::ReadModel(int deviceType, ModelSettings& model) {
 
     XmlDocument doc;
     // A missing model leaves an empty file name: nothing to read, not the folder itself.
-    if (info.empty() || !doc.LoadFile(resources_ / "layouts" / (WideToUtf8(info) + ".xml")) ||
-        !doc.FindElement(u"device.info"))
-        return;
+    if (info.empty()) return {};
+    const std::filesystem::path file = resources_ / "layouts" / (WideToUtf8(info) + ".xml");
+    if (Status loaded = doc.LoadFile(file); !loaded) return loaded;
+    if (!doc.FindElement(u"device.info")) return {StatusCode::kDamaged, file.string() + ": no keyboard description in it"};
     doc.EnterElement();
 
     if (doc.FindElement(u"menu")) {
@@ -132,13 +138,14 @@ void DeviceInfo::ReadModel(int deviceType, ModelSettings& model) {
     for (int v : kViews)
         if (model.pageFlags & v) view_.ClearKeys(v);
     layout_ = ReadLayout(doc);
-    if (!layout_.present) return;
+    if (!layout_.present) return {};
     for (int v : kViews) {
         if (!(model.pageFlags & v)) continue;
         view_.SetKeyboard(v, Rect{layout_.xpos, layout_.ypos, layout_.xpos + layout_.width, layout_.ypos + layout_.height},
                           u"keyboard/" + layout_.image, layout_.width, layout_.height);
         for (const KeyLayoutItem& key : layout_.keys) view_.AddKey(v, key);
     }
+    return {};
 }
 
 ModelSettings DeviceInfo::Model() const {

@@ -1,6 +1,7 @@
 // The keyboard models of the configuration file and the description of the loaded model.
 #pragma once
 
+#include "app/core/status.h"
 #include "app/core/thread_annotations.h"
 #include "app/device/key_layout.h"
 
@@ -79,8 +80,9 @@ public:
     DeviceInfo(std::filesystem::path resources, DeviceInfoView& view, HidDeviceList* link,
                ModelLoaded onModelLoaded = nullptr);
 
-    void LoadConfiguration();
-    void LoadModel(int deviceType);
+    // Both read what they can and say what could not be read (the file and the cause).
+    Status LoadConfiguration();
+    Status LoadModel(int deviceType);
 
     // The configuration and the layout are read before the worker starts and do not change after.
     const std::vector<ModelRecord>& Models() const { return models_; }
@@ -103,7 +105,7 @@ public:
 
 private:
     // Fills `model` (the loaded one's copy) from the model's description and shows it.
-    void ReadModel(int deviceType, ModelSettings& model);
+    Status ReadModel(int deviceType, ModelSettings& model);
     std::filesystem::path resources_;
     DeviceInfoView& view_;
     HidDeviceList* link_;

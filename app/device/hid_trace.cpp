@@ -47,7 +47,7 @@ std::unique_ptr<HidDevice> TracingBackend::Open(const std::string& path, OpenErr
 void TracingBackend::Record(const char* direction, const std::string& path, const uint8_t* data, int length) {
     if (!file_) return;
     const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_).count();
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     std::fprintf(file_, "%10.3f %-18s %s", ms, direction, path.c_str());
     for (int i = 0; i < length; ++i) std::fprintf(file_, " %02X", data[i]);
     std::fputc('\n', file_);

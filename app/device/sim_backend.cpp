@@ -11,23 +11,23 @@ public:
         : hid_(hid), keyboard_(keyboard), mode_(mode), interface_(interfaceNumber) {}
 
     int Write(const uint8_t* data, size_t length) override {
-        std::lock_guard lock(hid_.mutex_);
+        MutexLock lock(hid_.mutex_);
         SimKeyboard* k = Live();
         return k && k->Output(mode_, interface_, data, length) ? static_cast<int>(length) : -1;
     }
     int SendFeatureReport(const uint8_t* data, size_t length) override {
-        std::lock_guard lock(hid_.mutex_);
+        MutexLock lock(hid_.mutex_);
         SimKeyboard* k = Live();
         return k && k->FeatureOut(mode_, data, length) ? static_cast<int>(length) : -1;
     }
     int GetFeatureReport(uint8_t* data, size_t length) override {
-        std::lock_guard lock(hid_.mutex_);
+        MutexLock lock(hid_.mutex_);
         SimKeyboard* k = Live();
         return k ? k->FeatureIn(mode_, data, length) : -1;
     }
 
 private:
-    SimKeyboard* Live() {
+    SimKeyboard* Live() REQUIRES(hid_.mutex_) {
         auto& kb = *hid_.keyboards_[static_cast<size_t>(keyboard_)];
         return kb.present[mode_] && !kb.firmware.Vanished() ? &kb.firmware : nullptr;
     }
@@ -36,7 +36,7 @@ private:
 };
 
 int SimulatedHid::AddKeyboard(const SimKeyboardSpec& spec) {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     auto kb = std::make_unique<Keyboard>(Keyboard{spec, SimKeyboard(spec.family, clock_), {false, false, false}, 0, false});
     kb->serial = static_cast<int>(keyboards_.size()) + 1;
     keyboards_.push_back(std::move(kb));
@@ -44,6 +44,11 @@ int SimulatedHid::AddKeyboard(const SimKeyboardSpec& spec) {
 }
 
 std::string SimulatedHid::NoticePath(int keyboard, int mode) const {
+    MutexLock lock(mutex_);
+    return NoticePathLocked(keyboard, mode);
+}
+
+std::string SimulatedHid::NoticePathLocked(int keyboard, int mode) const {
     const Keyboard& kb = *keyboards_.at(static_cast<size_t>(keyboard));
     char name[96];
     std::snprintf(name, sizeof name, "/sys/devices/virtual/vantrel-sim/%04X:%04X:%04X.%04X/hidraw/hidraw%d",
@@ -57,12 +62,12 @@ std::string SimulatedHid::PathOf(int keyboard, int mode, int interfaceNumber) co
 }
 
 void SimulatedHid::SetNoticeHandler(NoticeHandler handler) {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     notices_ = std::move(handler);
 }
 
 void SimulatedHid::DenyOpen(int keyboard, bool deny) {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     keyboards_.at(static_cast<size_t>(keyboard))->denyOpen = deny;
 }
 
@@ -75,13 +80,13 @@ void SimulatedHid::Plug(int keyboard, int mode) {
     NoticeHandler notify;
     std::string path;
     {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         Keyboard& kb = *keyboards_.at(static_cast<size_t>(keyboard));
         if (kb.spec.productIds[mode] < 0 || kb.present[mode]) return;
         kb.present[mode] = true;
         kb.firmware.Reappear();
         notify = notices_;
-        path = NoticePath(keyboard, mode);
+        path = NoticePathLocked(keyboard, mode);
     }
     if (notify) notify(true, path);
 }
@@ -90,18 +95,18 @@ void SimulatedHid::Unplug(int keyboard, int mode) {
     NoticeHandler notify;
     std::string path;
     {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         Keyboard& kb = *keyboards_.at(static_cast<size_t>(keyboard));
         if (!kb.present[mode]) return;
         kb.present[mode] = false;
         notify = notices_;
-        path = NoticePath(keyboard, mode);
+        path = NoticePathLocked(keyboard, mode);
     }
     if (notify) notify(false, path);
 }
 
 std::vector<HidInterfaceInfo> SimulatedHid::Enumerate() {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     std::vector<HidInterfaceInfo> out;
     for (size_t k = 0; k < keyboards_.size(); ++k) {
         const Keyboard& kb = *keyboards_[k];
@@ -131,7 +136,7 @@ std::unique_ptr<HidDevice> SimulatedHid::Open(const std::string& path, OpenError
     *error = OpenError::kOther;
     int keyboard = -1, mode = -1, number = -1;
     if (std::sscanf(path.c_str(), "sim:%d:%d:%d", &keyboard, &mode, &number) != 3) return nullptr;
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     if (keyboard < 0 || static_cast<size_t>(keyboard) >= keyboards_.size() || mode < 0 || mode > 2) return nullptr;
     const Keyboard& kb = *keyboards_[static_cast<size_t>(keyboard)];
     if (!kb.present[mode]) return nullptr;

@@ -5,12 +5,12 @@
 // Thread-safe: the worker, the UI thread and the level-capture thread may use it at once.
 #pragma once
 
+#include "app/core/thread_annotations.h"
 #include "app/device/hid_backend.h"
 #include "app/device/sim_keyboard.h"
 
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -30,28 +30,28 @@ public:
     // Arrival (true) or removal of an interface, with the path a device monitor would report.
     using NoticeHandler = std::function<void(bool arrival, const std::string& path)>;
 
-    int AddKeyboard(const SimKeyboardSpec& spec);
+    int AddKeyboard(const SimKeyboardSpec& spec) EXCLUDES(mutex_);
     // Connects or disconnects one connection of a keyboard and sends the notices.
-    void Plug(int keyboard, int mode);
-    void Unplug(int keyboard, int mode);
-    void SetNoticeHandler(NoticeHandler handler);
+    void Plug(int keyboard, int mode) EXCLUDES(mutex_);
+    void Unplug(int keyboard, int mode) EXCLUDES(mutex_);
+    void SetNoticeHandler(NoticeHandler handler) EXCLUDES(mutex_);
     // Opening the keyboard's interfaces fails for lack of permission, as a missing udev rule does.
-    void DenyOpen(int keyboard, bool deny);
+    void DenyOpen(int keyboard, bool deny) EXCLUDES(mutex_);
     // Whether a connection of a keyboard is plugged in (a vanished keyboard stays plugged).
-    bool Present(int keyboard, int mode) const;
+    bool Present(int keyboard, int mode) const EXCLUDES(mutex_);
 
     // Runs `f` on a keyboard's firmware state under the simulator's lock.
     template <typename F>
-    auto With(int keyboard, F&& f) {
-        std::lock_guard lock(mutex_);
+    auto With(int keyboard, F&& f) EXCLUDES(mutex_) {
+        MutexLock lock(mutex_);
         return f(keyboards_.at(static_cast<size_t>(keyboard))->firmware);
     }
 
-    std::vector<HidInterfaceInfo> Enumerate() override;
-    std::unique_ptr<HidDevice> Open(const std::string& path, OpenError* error) override;
+    std::vector<HidInterfaceInfo> Enumerate() override EXCLUDES(mutex_);
+    std::unique_ptr<HidDevice> Open(const std::string& path, OpenError* error) override EXCLUDES(mutex_);
 
     // The path a device monitor reports for a connection (USB or Bluetooth bus, ids, serial).
-    std::string NoticePath(int keyboard, int mode) const;
+    std::string NoticePath(int keyboard, int mode) const EXCLUDES(mutex_);
 
 private:
     struct Keyboard {
@@ -63,11 +63,12 @@ private:
     };
     friend class SimDevice;
     std::string PathOf(int keyboard, int mode, int interfaceNumber) const;
+    std::string NoticePathLocked(int keyboard, int mode) const REQUIRES(mutex_);
 
     const Clock& clock_;
-    mutable std::mutex mutex_;
-    std::vector<std::unique_ptr<Keyboard>> keyboards_;
-    NoticeHandler notices_;
+    mutable Mutex mutex_;
+    std::vector<std::unique_ptr<Keyboard>> keyboards_ GUARDED_BY(mutex_);
+    NoticeHandler notices_ GUARDED_BY(mutex_);
 };
 
 } // namespace vantrel

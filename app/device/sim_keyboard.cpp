@@ -202,7 +202,7 @@ int SimKeyboard::FeatureIn(int mode, uint8_t* data, size_t length) {
 }
 
 bool SimKeyboard::Save(const std::filesystem::path& file) const {
-    return WriteFileAtomically(file, StateText());
+    return WriteFileAtomically(file, StateText()).ok();
 }
 
 std::string SimKeyboard::StateText() const {

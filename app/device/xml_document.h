@@ -8,6 +8,8 @@
 // Not thread-safe; one document belongs to one caller.
 #pragma once
 
+#include "app/core/status.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -51,10 +53,11 @@ public:
 
     // Replaces the text and indexes it; returns IsWellFormed().
     bool SetText(std::u16string text);
-    // Reads and decodes the file, indexes it; true only when read completely and well-formed.
-    bool LoadFile(const std::filesystem::path& path);
+    // Reads and decodes the file, indexes it; ok only when read completely and well-formed,
+    // else the failure names the file and the cause (ResultLog has the details).
+    Status LoadFile(const std::filesystem::path& path);
     // Writes the text in the declared encoding (UTF-8 when none), replacing the file atomically.
-    bool SaveFile(const std::filesystem::path& path);
+    Status SaveFile(const std::filesystem::path& path);
 
     bool IsWellFormed() const;
 

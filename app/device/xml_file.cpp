@@ -112,14 +112,14 @@ std::u16string XmlDocument::DeclaredEncoding() const {
     return std::u16string(declared.begin(), declared.end());
 }
 
-bool XmlDocument::LoadFile(const std::filesystem::path& path) {
+Status XmlDocument::LoadFile(const std::filesystem::path& path) {
     docFlags_ = kReadFile;
-    std::string bytes, error;
-    if (!ReadFileBytes(path, &bytes, &error)) {
-        Log("file_error", error);
+    std::string bytes;
+    if (Status read = ReadFileBytes(path, &bytes); !read) {
+        Log("file_error", read.message());
         text_.clear();
         Index();
-        return false;
+        return read;
     }
 
     std::string_view data(bytes);
@@ -130,7 +130,7 @@ bool XmlDocument::LoadFile(const std::filesystem::path& path) {
         Log("unsupported_encoding", "UTF-32");
         text_.clear();
         Index();
-        return false;
+        return {StatusCode::kDamaged, path.string() + ": UTF-32 text is not supported"};
     }
     if (data.substr(0, 3) == "\xEF\xBB\xBF") {
         docFlags_ |= kBomUtf8;
@@ -207,10 +207,11 @@ bool XmlDocument::LoadFile(const std::filesystem::path& path) {
     std::erase(text, u'\0');
     if (text.size() != before) Log("nulls_removed", std::to_string(before - text.size()));
 
-    return SetText(std::move(text));
+    if (!SetText(std::move(text))) return {StatusCode::kDamaged, path.string() + ": not well-formed XML"};
+    return {};
 }
 
-bool XmlDocument::SaveFile(const std::filesystem::path& path) {
+Status XmlDocument::SaveFile(const std::filesystem::path& path) {
     std::u16string declared = DeclaredEncoding();
     std::string encoding = declared.empty() ? "UTF-8" : IconvName(std::string(declared.begin(), declared.end()));
     docFlags_ = (docFlags_ & ~kReadFile) | kWriteFile;
@@ -232,18 +233,15 @@ bool XmlDocument::SaveFile(const std::filesystem::path& path) {
         EncodeResult encoded = EncodeFromWide(text_, encoding.c_str());
         if (!encoded.ok) {
             Log("file_error", "unknown encoding " + encoding);
-            return false;
+            return {StatusCode::kInvalid, path.string() + ": unknown encoding " + encoding};
         }
         if (encoded.lost) Log("conversion_loss", std::to_string(encoded.lost) + " characters");
         if ((docFlags_ & kBomUtf8) && encoding == "UTF-8") bytes = "\xEF\xBB\xBF";
         bytes += encoded.bytes;
     }
-    std::string error;
-    if (!WriteFileAtomically(path, bytes, &error)) {
-        Log("file_error", error);
-        return false;
-    }
-    return true;
+    Status written = WriteFileAtomically(path, bytes);
+    if (!written) Log("file_error", written.message());
+    return written;
 }
 
 } // namespace vantrel

@@ -30,6 +30,47 @@ uint32_t Rainbow(int x, double hue, int v) {
     return Rgb(channel(0), channel(-kPhase), channel(kPhase));
 }
 
+using AngleTable = std::array<std::array<std::array<int16_t, kImageColumns>, kImageRows>, 2>;
+
+// The hue wheels' angles around their centres never change: computed once, only the hue moves.
+const AngleTable& Angles() {
+    static const AngleTable kAngles = [] {
+        AngleTable angles{};
+        for (int t = 0; t < 2; ++t) {
+            const int centre = t == 0 ? 32 : 64;
+            for (int y = 0; y < kImageRows; ++y)
+                for (int x = 0; x < kImageColumns; ++x) {
+                    const double degrees = std::atan2(y - centre, x - 128) * 180.0 / M_PI;
+                    angles[static_cast<size_t>(t)][static_cast<size_t>(y)][static_cast<size_t>(x)] =
+                        static_cast<int16_t>(static_cast<int>(degrees + 180) % 360);
+                }
+        }
+        return angles;
+    }();
+    return kAngles;
+}
+
+const uint32_t kSolid[] = {0x000000, 0xFFFFFF, 0x0000FF, 0x0040FF, 0x00FFFF, 0x00FF00, 0xFFFF00, 0xFF0000, 0xFF0040};
+
+const std::vector<uint32_t>& Steps(int type) {
+    static const std::vector<uint32_t> kSteps[] = {
+        {0x00FF00, 0x00FFFF, 0x0000FF},
+        {0x00FF00, 0xFFFFFF, 0x0000FF},
+        {0xFF0000, 0xFFFF00, 0xFFFFFF},
+        {0x0000FF, 0xFFFFFF, 0xFF0000},
+        {0x0000FF, 0x00FFFF, 0x00FF00, 0xFFFF00, 0xFF0000, 0xFF00FF},
+        {0xFF00FF, 0xFF0000, 0xFFFF00, 0x00FF00, 0x00FFFF, 0x0000FF},
+    };
+    return kSteps[type - 9];
+}
+
+// The step patterns' entry for a row (1 to 63): the list runs from the bottom row up.
+size_t StepEntry(const std::vector<uint32_t>& list, int y) {
+    const double n = static_cast<double>(list.size());
+    const size_t entry = static_cast<size_t>(n - n / 63 * y);
+    return entry >= list.size() ? list.size() - 1 : entry;
+}
+
 } // namespace
 
 uint32_t HsvToColour(int hue, int s, int v) {
@@ -53,26 +94,11 @@ uint32_t HsvToColour(int hue, int s, int v) {
 
 void PaintPattern(int type, int brightness, double hue, ColourImage& image) {
     const int v = static_cast<int>(brightness * 2.55);
-    static const uint32_t kSolid[] = {0x000000, 0xFFFFFF, 0x0000FF, 0x0040FF, 0x00FFFF,
-                                      0x00FF00, 0xFFFF00, 0xFF0000, 0xFF0040};
-    static const std::vector<uint32_t> kSteps[] = {
-        {0x00FF00, 0x00FFFF, 0x0000FF},
-        {0x00FF00, 0xFFFFFF, 0x0000FF},
-        {0xFF0000, 0xFFFF00, 0xFFFFFF},
-        {0x0000FF, 0xFFFFFF, 0xFF0000},
-        {0x0000FF, 0x00FFFF, 0x00FF00, 0xFFFF00, 0xFF0000, 0xFF00FF},
-        {0xFF00FF, 0xFF0000, 0xFFFF00, 0x00FF00, 0x00FFFF, 0x0000FF},
-    };
     if (type >= 0 && type <= 8) {
         Fill(image, Scaled(kSolid[type], v));
     } else if (type >= 9 && type <= 14) {
-        const std::vector<uint32_t>& list = kSteps[type - 9];
-        const double n = static_cast<double>(list.size());
-        for (int y = 1; y < kImageRows; ++y) {
-            size_t entry = static_cast<size_t>(n - n / 63 * y);
-            if (entry >= list.size()) entry = list.size() - 1;
-            image[static_cast<size_t>(y)].fill(Scaled(list[entry], v));
-        }
+        const std::vector<uint32_t>& list = Steps(type);
+        for (int y = 1; y < kImageRows; ++y) image[static_cast<size_t>(y)].fill(Scaled(list[StepEntry(list, y)], v));
     } else if (type == 15) {
         for (int x = 0; x < kImageColumns; ++x) {
             const uint32_t c = Rainbow(x, hue, v);
@@ -84,21 +110,7 @@ void PaintPattern(int type, int brightness, double hue, ColourImage& image) {
             for (auto& row : image) row[static_cast<size_t>(x)] = c;
         }
     } else if (type == 17 || type == 18) {
-        // The angles around the centre never change: computed once, only the hue moves.
-        static const auto kAngles = [] {
-            std::array<std::array<std::array<int16_t, kImageColumns>, kImageRows>, 2> angles{};
-            for (int t = 0; t < 2; ++t) {
-                const int centre = t == 0 ? 32 : 64;
-                for (int y = 0; y < kImageRows; ++y)
-                    for (int x = 0; x < kImageColumns; ++x) {
-                        const double degrees = std::atan2(y - centre, x - 128) * 180.0 / M_PI;
-                        angles[static_cast<size_t>(t)][static_cast<size_t>(y)][static_cast<size_t>(x)] =
-                            static_cast<int16_t>(static_cast<int>(degrees + 180) % 360);
-                    }
-            }
-            return angles;
-        }();
-        const auto& angles = kAngles[type == 17 ? 0 : 1];
+        const auto& angles = Angles()[type == 17 ? 0 : 1];
         const int shift = static_cast<int>(hue);
         // 360 angles, so 360 conversions a frame rather than one per cell.
         std::array<uint32_t, 360> wheel;
@@ -112,6 +124,26 @@ void PaintPattern(int type, int brightness, double hue, ColourImage& image) {
     } else if (type == 20) {
         Fill(image, Rainbow(1, hue, v));
     }
+}
+
+uint32_t PatternCell(int type, int brightness, double hue, int row, int column) {
+    if (row < 0 || row >= kImageRows || column < 0 || column >= kImageColumns) return 0;
+    const int v = static_cast<int>(brightness * 2.55);
+    if (type >= 0 && type <= 8) return Scaled(kSolid[type], v);
+    if (type >= 9 && type <= 14) {
+        if (row == 0) return 0;
+        const std::vector<uint32_t>& list = Steps(type);
+        return Scaled(list[StepEntry(list, row)], v);
+    }
+    if (type == 15) return Rainbow(column, hue, v);
+    if (type == 16) return HsvToColour((256 - column + static_cast<int>(hue)) % 360, 255, v);
+    if (type == 17 || type == 18) {
+        const int angle = Angles()[type == 17 ? 0 : 1][static_cast<size_t>(row)][static_cast<size_t>(column)];
+        return HsvToColour(angle + static_cast<int>(hue), 255, v);
+    }
+    if (type == 19) return HsvToColour(static_cast<int>(hue), 255, v);
+    if (type == 20) return Rainbow(1, hue, v);
+    return 0;
 }
 
 } // namespace vantrel

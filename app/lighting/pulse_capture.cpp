@@ -56,7 +56,7 @@ void PulseCapture::OnServerInfo(pa_context*, const pa_server_info* info, void* s
     auto* me = static_cast<PulseCapture*>(self);
     const std::string sink = info && info->default_sink_name ? info->default_sink_name : "";
     {
-        std::lock_guard lock(me->mutex_);
+        MutexLock lock(me->mutex_);
         if (sink == me->sink_) return; // the default did not change
         me->sink_ = sink;
     }
@@ -80,7 +80,7 @@ void PulseCapture::OnIdleCheck(pa_mainloop_api*, pa_time_event*, const struct ti
     auto* me = static_cast<PulseCapture*>(self);
     if (static_cast<pa_usec_t>(pa_rtclock_now()) - static_cast<pa_usec_t>(me->lastReadUs_.load()) >= kIdleClose) {
         me->Close();
-        std::lock_guard lock(me->mutex_);
+        MutexLock lock(me->mutex_);
         me->buffer_.clear();
         return;
     }
@@ -90,7 +90,7 @@ void PulseCapture::OnIdleCheck(pa_mainloop_api*, pa_time_event*, const struct ti
 void PulseCapture::Open(const std::string& sink) {
     Close();
     {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         sink_ = sink;
         buffer_.clear();
     }
@@ -119,7 +119,7 @@ void PulseCapture::OnRead(pa_stream* s, size_t, void* self) {
     while (pa_stream_readable_size(s) != static_cast<size_t>(-1) && pa_stream_readable_size(s) > 0 &&
            pa_stream_peek(s, &data, &length) == 0 && length > 0) {
         {
-            std::lock_guard lock(me->mutex_);
+            MutexLock lock(me->mutex_);
             if (data) {
                 const auto* bytes = static_cast<const uint8_t*>(data);
                 me->buffer_.insert(me->buffer_.end(), bytes, bytes + length);
@@ -142,7 +142,7 @@ void PulseCapture::Drain() {
     if (!stream_ && context_ && pa_context_get_state(context_) == PA_CONTEXT_READY) {
         std::string sink;
         {
-            std::lock_guard lock(mutex_);
+            MutexLock lock(mutex_);
             sink = sink_;
         }
         if (!sink.empty()) Open(sink);
@@ -162,7 +162,7 @@ bool PulseCapture::Recording() const {
 template <typename Sample>
 bool PulseCapture::Take(Format format, std::vector<Sample>* out) {
     Drain();
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     if (sink_.empty() || format_ != format) return false;
     const size_t count = buffer_.size() / sizeof(Sample);
     if (count == 0) return true;
@@ -182,7 +182,7 @@ bool PulseCapture::ReadS16(std::vector<int16_t>* samples) {
 }
 
 std::string PulseCapture::Sink() const {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     return sink_;
 }
 

@@ -4,11 +4,11 @@
 // unused music mode costs the sound server and this process no wake-ups.
 #pragma once
 
+#include "app/core/thread_annotations.h"
 #include "app/lighting/audio_source.h"
 
 #include <atomic>
 #include <cstdint>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -35,7 +35,7 @@ public:
     bool ReadS16(std::vector<int16_t>* samples) override;
 
     // The sink whose monitor is recorded; empty while there is none.
-    std::string Sink() const;
+    std::string Sink() const EXCLUDES(mutex_);
     // Times the capture was (re)opened.
     int Reopens() const { return reopens_; }
     // Whether the record stream is open now.
@@ -52,17 +52,21 @@ private:
     void Drain();
     // Moves the whole samples captured so far into `out`; false without a capture of `format`.
     template <typename Sample>
-    bool Take(Format format, std::vector<Sample>* out);
+    bool Take(Format format, std::vector<Sample>* out) EXCLUDES(mutex_);
 
     Format format_;
     pa_threaded_mainloop* mainloop_ = nullptr;
+    // The context, the stream and its timer belong to the mainloop's own lock (its callbacks run
+    // with it held; other threads take it around every use).
     pa_context* context_ = nullptr;
     pa_stream* stream_ = nullptr;
     pa_time_event* idleCheck_ = nullptr; // armed while the stream is open
     std::atomic<int64_t> lastReadUs_{0};
-    mutable std::mutex mutex_; // the buffer and the sink name
-    std::vector<uint8_t> buffer_;
-    std::string sink_;
+    // The captured bytes and the sink name, shared by the mainloop's thread and the readers;
+    // taken inside the mainloop lock, never around it.
+    mutable Mutex mutex_;
+    std::vector<uint8_t> buffer_ GUARDED_BY(mutex_);
+    std::string sink_ GUARDED_BY(mutex_);
     std::atomic<int> reopens_{0};
 };
 

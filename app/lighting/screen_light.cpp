@@ -20,20 +20,29 @@ void ScreenLight::Start(int columns, int rows) {
     CThreadBasic::Start(std::chrono::milliseconds(0));
 }
 
-bool ScreenLight::SampleScreen() {
-    int width = 0, height = 0;
-    if (!source_ || !source_->Capture(&width, &height, &pixels_) || width <= 0 || height <= 0 ||
-        pixels_.size() < static_cast<size_t>(width) * static_cast<size_t>(height))
+bool ScreenSource::CaptureScaled(int width, int height, std::vector<uint32_t>* pixels) {
+    int screenWidth = 0, screenHeight = 0;
+    std::vector<uint32_t> screen;
+    if (width <= 0 || height <= 0 || !Capture(&screenWidth, &screenHeight, &screen) || screenWidth <= 0 ||
+        screenHeight <= 0 || screen.size() < static_cast<size_t>(screenWidth) * static_cast<size_t>(screenHeight))
         return false;
-    // The whole screen scaled to 480 × 270 by picking pixels, then to 18 × 6 by averaging blocks.
-    static thread_local std::vector<uint32_t> medium(kMediumWidth * kMediumHeight);
-    for (int y = 0; y < kMediumHeight; ++y) {
-        const size_t sy = static_cast<size_t>(y) * static_cast<size_t>(height) / kMediumHeight;
-        for (int x = 0; x < kMediumWidth; ++x) {
-            const size_t sx = static_cast<size_t>(x) * static_cast<size_t>(width) / kMediumWidth;
-            medium[static_cast<size_t>(y * kMediumWidth + x)] = pixels_[sy * static_cast<size_t>(width) + sx];
+    pixels->resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (int y = 0; y < height; ++y) {
+        const size_t sy = static_cast<size_t>(y) * static_cast<size_t>(screenHeight) / static_cast<size_t>(height);
+        for (int x = 0; x < width; ++x) {
+            const size_t sx = static_cast<size_t>(x) * static_cast<size_t>(screenWidth) / static_cast<size_t>(width);
+            (*pixels)[static_cast<size_t>(y * width + x)] = screen[sy * static_cast<size_t>(screenWidth) + sx];
         }
     }
+    return true;
+}
+
+bool ScreenLight::SampleScreen() {
+    // The whole screen picked down to 480 × 270, then to 18 × 6 by averaging blocks.
+    if (!source_ || !source_->CaptureScaled(kMediumWidth, kMediumHeight, &medium_) ||
+        medium_.size() < static_cast<size_t>(kMediumWidth * kMediumHeight))
+        return false;
+    const std::vector<uint32_t>& medium = medium_;
     uint32_t small[kSmallWidth * kSmallHeight];
     for (int j = 0; j < kSmallWidth; ++j)
         for (int i = 0; i < kSmallHeight; ++i) {

@@ -18,9 +18,14 @@ public:
     virtual ~ScreenSource() = default;
     // 0x00RRGGBB pixels row by row; false when the screen cannot be read.
     virtual bool Capture(int* width, int* height, std::vector<uint32_t>* pixels) = 0;
+    // The screen picked down to width × height pixels: (x, y) is the screen's pixel
+    // (x × W / width, y × H / height), or a neighbour of it where the server does the picking.
+    // This one captures the whole screen and picks.
+    virtual bool CaptureScaled(int width, int height, std::vector<uint32_t>* pixels);
 };
 
-// The X11 root window, through MIT-SHM when the server offers it, else XGetImage. Without a
+// The X11 root window. Scaled captures are picked by the X server (RENDER) and only the small
+// picture is read, through MIT-SHM when offered; whole captures read the screen. Without a
 // display every capture fails and costs nothing.
 std::unique_ptr<ScreenSource> MakeX11ScreenSource();
 
@@ -54,7 +59,7 @@ private:
     bool started_ = false;
     std::array<std::atomic<uint32_t>, kGridColumns * kGridRows> grid_{};
     mutable std::atomic<bool> gridRead_{false};
-    std::vector<uint32_t> pixels_;
+    std::vector<uint32_t> medium_;
 };
 
 } // namespace vantrel

@@ -147,22 +147,14 @@ void Visualizer::Step() {
     Frame();
     if (hue_ >= 360) hue_ = 0;
     if (hue_ < 0) hue_ = 360;
-    PaintPattern(background_, backgroundBrightness_, hue_, backgroundImage_);
-    PaintPattern(foreground_, 100, hue_, foregroundImage_);
-    int backIndex;
     {
-        std::lock_guard lock(imageMutex_);
-        backIndex = 1 - front_;
-    }
-    ColourImage& back = images_[static_cast<size_t>(backIndex)];
-    for (int y = 0; y < kImageRows; ++y)
-        for (int x = 0; x < kImageColumns; ++x)
-            back[static_cast<size_t>(y)][static_cast<size_t>(x)] =
-                display_[static_cast<size_t>(x)] > static_cast<float>(64 - y) / 64 ? foregroundImage_[static_cast<size_t>(y)][static_cast<size_t>(x)]
-                                                                                   : backgroundImage_[static_cast<size_t>(y)][static_cast<size_t>(x)];
-    {
-        std::lock_guard lock(imageMutex_);
-        front_ = backIndex;
+        MutexLock lock(imageMutex_);
+        front_.painted = true;
+        front_.display = display_;
+        front_.foreground = foreground_;
+        front_.background = background_;
+        front_.backgroundBrightness = backgroundBrightness_;
+        front_.hue = hue_;
     }
     hue_ += hueStep_ / 100.0;
 }
@@ -170,12 +162,17 @@ void Visualizer::Step() {
 std::vector<uint32_t> Visualizer::SampleFront(const std::vector<std::pair<int, int>>& cells) const {
     std::vector<uint32_t> colours;
     colours.reserve(cells.size());
-    std::lock_guard lock(imageMutex_);
-    const ColourImage& front = images_[static_cast<size_t>(front_)];
-    for (const auto& [row, column] : cells)
-        colours.push_back(row < 0 || row >= kImageRows || column < 0 || column >= kImageColumns
-                              ? 0
-                              : front[static_cast<size_t>(row)][static_cast<size_t>(column)]);
+    MutexLock lock(imageMutex_);
+    const FrontImage& f = front_;
+    for (const auto& [row, column] : cells) {
+        if (!f.painted || row < 0 || row >= kImageRows || column < 0 || column >= kImageColumns) {
+            colours.push_back(0);
+            continue;
+        }
+        const bool reached = f.display[static_cast<size_t>(column)] > static_cast<float>(64 - row) / 64;
+        colours.push_back(reached ? PatternCell(f.foreground, 100, f.hue, row, column)
+                                  : PatternCell(f.background, f.backgroundBrightness, f.hue, row, column));
+    }
     return colours;
 }
 

@@ -1,6 +1,7 @@
 // Visualizer: the family-A music pipeline. Captures the playback signal, computes a 256-band
-// spectrum about every 15 ms and paints a 64 × 256 colour image from it; the device worker reads
-// the front image while the analysis paints the back one.
+// spectrum about every 15 ms and publishes it with the patterns of the 64 × 256 colour image;
+// the device worker reads the cells under its keys, computed only when read (a key grid samples
+// about a hundred of the 16,384 cells).
 #pragma once
 
 #include "app/lighting/audio_source.h"
@@ -32,7 +33,8 @@ public:
 
     // One analysis step: decay, capture, window, FFT, levels, smoothing.
     void Frame();
-    // Frame, then the patterns and the output image, then the exchange (what the thread does).
+    // Frame, then publishes the spectrum and the patterns as the new front image (what the
+    // thread does).
     void Step();
 
     // Settings (UI thread); the caller makes the analysis inactive around a change.
@@ -52,8 +54,9 @@ public:
         smoothingRadius_ = radius;
     }
 
-    // The front image's cells at (row, column) positions; safe while the analysis runs.
-    std::vector<uint32_t> SampleFront(const std::vector<std::pair<int, int>>& cells) const;
+    // The front image's cells at (row, column) positions, black before the first Step; safe
+    // while the analysis runs.
+    std::vector<uint32_t> SampleFront(const std::vector<std::pair<int, int>>& cells) const EXCLUDES(imageMutex_);
     uint32_t FrontCell(int row, int column) const { return SampleFront({{row, column}}).front(); }
     float Band(int k) const { return bands_[static_cast<size_t>(k)]; }
     float DisplayValue(int k) const { return display_[static_cast<size_t>(k)]; }
@@ -88,12 +91,17 @@ private:
     std::vector<float> captured_;
     static constexpr std::chrono::milliseconds kSilenceAfter{100};
     std::chrono::steady_clock::time_point lastSound_{};
-    ColourImage foregroundImage_{}, backgroundImage_{};
-    // The worker reads the front image under this lock and the exchange takes it too, so the
-    // analysis never paints an image while it is being read.
-    mutable std::mutex imageMutex_;
-    std::array<ColourImage, 2> images_{};
-    int front_ = 0;
+    // What the front image is made of: a cell is the foreground's colour where the column's
+    // spectrum value reaches the row, else the background's.
+    struct FrontImage {
+        bool painted = false;
+        std::array<float, kBands> display{};
+        int foreground = 0, background = 0, backgroundBrightness = 0;
+        double hue = 0;
+    };
+    // The worker reads the front image under this lock while the analysis publishes the next.
+    mutable Mutex imageMutex_;
+    FrontImage front_ GUARDED_BY(imageMutex_);
 };
 
 } // namespace vantrel

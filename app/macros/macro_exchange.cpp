@@ -6,9 +6,10 @@
 
 namespace vantrel {
 
-bool ExportMacro(Store& store, int macroId, const std::filesystem::path& file) {
+Status ExportMacro(Store& store, int macroId, const std::filesystem::path& file) {
     MacroRecord macro;
-    if (!store.GetMacro(macroId, &macro)) return false;
+    if (!store.GetMacro(macroId, &macro))
+        return {StatusCode::kNotFound, file.string() + ": no macro " + std::to_string(macroId) + " to write"};
     std::vector<MacroEventRecord> events;
     store.ListMacroEvents(macroId, &events);
 
@@ -29,7 +30,14 @@ bool ExportMacro(Store& store, int macroId, const std::filesystem::path& file) {
 
 int ImportMacro(Store& store, const std::filesystem::path& file, std::string* error) {
     XmlDocument doc;
-    if (!doc.LoadFile(file) || !doc.FindElement(u"macro")) return 0;
+    if (Status loaded = doc.LoadFile(file); !loaded) {
+        if (error) *error = loaded.message();
+        return 0;
+    }
+    if (!doc.FindElement(u"macro")) {
+        if (error) *error = file.string() + ": not a macro file";
+        return 0;
+    }
     doc.EnterElement();
     MacroRecord macro;
     macro.link_count = 0;

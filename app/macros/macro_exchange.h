@@ -1,6 +1,7 @@
 // Macro exchange files: one macro with its settings and events, as XML.
 #pragma once
 
+#include "app/core/status.h"
 #include "app/store/exchange_items.h"
 #include "app/store/store.h"
 
@@ -8,8 +9,9 @@
 
 namespace vantrel {
 
-// Writes the macro to the file; false when it does not exist or the file cannot be written.
-bool ExportMacro(Store& store, int macroId, const std::filesystem::path& file);
+// Writes the macro to the file; fails, naming the file and the cause, when the macro does not
+// exist or the file cannot be written.
+Status ExportMacro(Store& store, int macroId, const std::filesystem::path& file);
 
 // Adds the file's macro with its events as one transaction, named after the file up to its first
 // "." (made unique; "Macro N" when that is empty); the new macro_id, or 0 when the file cannot be

@@ -18,22 +18,9 @@ int IntAttribute(const XmlDocument& doc, std::u16string_view name) {
     return DecimalToInt(doc.GetAttribute(name));
 }
 
-// Why the document could not be read or written, from its log ("file_error <cause>").
-std::string FileError(const XmlDocument& doc) {
-    const std::string& log = doc.ResultLog();
-    const size_t at = log.rfind("file_error ");
-    if (at == std::string::npos) return {};
-    const size_t start = at + 11, end = log.find('\n', start);
-    return log.substr(start, end == std::string::npos ? std::string::npos : end - start);
-}
-
 } // namespace
 
-bool ExportProfile(Store& store, int profile, std::u16string_view displayName, const std::filesystem::path& file) {
-    return ExportProfileFile(store, profile, displayName, file).ok();
-}
-
-Status ExportProfileFile(Store& store, int profile, std::u16string_view displayName, const std::filesystem::path& file) {
+Status ExportProfile(Store& store, int profile, std::u16string_view displayName, const std::filesystem::path& file) {
     std::vector<KeyFunctionRecord> keys;
     store.ListKeyFunctions(profile, 0, &keys);
 
@@ -77,24 +64,21 @@ Status ExportProfileFile(Store& store, int profile, std::u16string_view displayN
         doc.LeaveElement();
     }
     doc.LeaveElement();
-    if (doc.SaveFile(file)) return {};
-    const std::string why = FileError(doc);
-    return Status(StatusCode::kIo, "Cannot export to " + file.string() + ": " + (why.empty() ? "the file could not be written" : why));
+    return doc.SaveFile(file);
 }
 
 ProfileImport ImportProfile(Store& store, const std::filesystem::path& file) {
     ProfileImport result;
     XmlDocument doc;
+    if (Status loaded = doc.LoadFile(file); !loaded) {
+        result.error = loaded.message();
+        return result;
+    }
     auto refuse = [&](const std::string& why) {
         result = ProfileImport();
         result.error = file.string() + ": " + why;
         return result;
     };
-    if (!doc.LoadFile(file)) {
-        // Either it could not be read at all, or what was read is not XML.
-        const std::string why = FileError(doc);
-        return refuse(why.empty() ? "the file is not well-formed XML" : why);
-    }
     if (!doc.FindElement(u"profile")) return refuse("this is not a profile file (its first element is not \"profile\")");
 
     // Read and check everything before anything is stored.
@@ -124,7 +108,7 @@ ProfileImport ImportProfile(Store& store, const std::filesystem::path& file) {
         macros.push_back(std::move(m));
     }
     XmlDocument again;
-    if (!again.LoadFile(file) || !again.FindElement(u"profile")) return result;
+    if (!again.LoadFile(file) || !again.FindElement(u"profile")) return refuse("the file changed while it was read");
     again.EnterElement();
     if (again.FindElement(u"keyitems") && again.EnterElement()) {
         while (again.FindElement(u"item")) {

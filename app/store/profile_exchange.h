@@ -10,10 +10,9 @@
 
 namespace vantrel {
 
-// Writes the profile; `displayName` is the name the profile list shows. The file is replaced whole
-// or not at all; a failure names the file and the cause.
-Status ExportProfileFile(Store& store, int profile, std::u16string_view displayName, const std::filesystem::path& file);
-bool ExportProfile(Store& store, int profile, std::u16string_view displayName, const std::filesystem::path& file);
+// Writes the profile; `displayName` is the name the profile list shows. A failure names the
+// file and the cause.
+Status ExportProfile(Store& store, int profile, std::u16string_view displayName, const std::filesystem::path& file);
 
 struct ProfileImport {
     int profile = 0;                 // the new profile, 0 when none was made

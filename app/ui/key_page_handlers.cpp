@@ -159,7 +159,7 @@ void KeyPage::OnExportProfile() {
         if (!files.Error().empty()) host_.ShowError(Status(StatusCode::kInvalid, files.Error()));
         return;
     }
-    const Status written = ExportProfileFile(host_.GetSession().GetStore(), entry.id, entry.display, *file);
+    const Status written = ExportProfile(host_.GetSession().GetStore(), entry.id, entry.display, *file);
     if (!written.ok()) host_.ShowError(written);
 }
 

@@ -1,10 +1,13 @@
 #include "app/update/http_client.h"
 
+#include "app/core/files.h"
+
 #include <curl/curl.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 
 namespace vantrel {
@@ -41,12 +44,15 @@ public:
     Request(const Request&) = delete;
     Request& operator=(const Request&) = delete;
     CURL* get() const { return curl_; }
-    // Runs the transfer; true when it completed with a 2xx status.
-    bool Perform() {
-        if (curl_easy_perform(curl_) != CURLE_OK) return false;
+    // Runs the transfer; ok when it completed with a 2xx status.
+    Status Perform(const std::string& url) {
+        const CURLcode rc = curl_easy_perform(curl_);
+        if (rc != CURLE_OK) return {StatusCode::kIo, url + ": " + curl_easy_strerror(rc)};
         long status = 0;
         curl_easy_getinfo(curl_, CURLINFO_RESPONSE_CODE, &status);
-        return status >= 200 && status < 300;
+        if (status == 404 || status == 410) return {StatusCode::kNotFound, url + ": the server has no such file"};
+        if (status < 200 || status >= 300) return {StatusCode::kIo, url + ": the server answered " + std::to_string(status)};
+        return {};
     }
 
 private:
@@ -54,10 +60,18 @@ private:
     curl_slist* headers_ = nullptr;
 };
 
+struct Text {
+    std::string body;
+    const char* ended = nullptr;
+};
+
 size_t AppendText(char* data, size_t size, size_t count, void* user) {
-    auto* text = static_cast<std::string*>(user);
-    if (text->size() + size * count > CurlHttpClient::kMaxTextLength) return 0; // ends the transfer
-    text->append(data, size * count);
+    auto* text = static_cast<Text*>(user);
+    if (text->body.size() + size * count > CurlHttpClient::kMaxTextLength) { // ends the transfer
+        text->ended = "the file is larger than allowed";
+        return 0;
+    }
+    text->body.append(data, size * count);
     return size * count;
 }
 
@@ -67,15 +81,17 @@ class Watch {
 public:
     Watch(const HttpTimeouts& timeouts, uint64_t maxSize, const std::atomic<bool>& cancelled)
         : timeouts_(timeouts), maxSize_(maxSize), cancelled_(cancelled), start_(std::chrono::steady_clock::now()) {}
-    // Zero to go on.
-    int Check(curl_off_t total, curl_off_t now) const {
-        if (cancelled_) return 1;
+    // Zero to go on; else `ended` says why.
+    int Check(curl_off_t total, curl_off_t now) {
+        if (cancelled_) return End("cancelled");
         const uint64_t size = total > 0 ? static_cast<uint64_t>(total) : maxSize_;
-        if (size > maxSize_ || static_cast<uint64_t>(std::max<curl_off_t>(now, 0)) > maxSize_) return 1;
+        if (size > maxSize_ || static_cast<uint64_t>(std::max<curl_off_t>(now, 0)) > maxSize_)
+            return End("the file is larger than allowed");
         const auto allowed = timeouts_.grace + std::chrono::seconds(size / static_cast<uint64_t>(
                                                                                  std::max(1L, timeouts_.minimumRate)));
-        return std::chrono::steady_clock::now() - start_ > allowed ? 1 : 0;
+        return std::chrono::steady_clock::now() - start_ > allowed ? End("the transfer is too slow") : 0;
     }
+    const char* ended = nullptr;
     void Attach(CURL* curl) {
         curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
         curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
@@ -84,6 +100,10 @@ public:
     std::function<void(curl_off_t, curl_off_t)> onProgress;
 
 private:
+    int End(const char* why) {
+        ended = why;
+        return 1;
+    }
     static int OnProgress(void* user, curl_off_t total, curl_off_t now, curl_off_t, curl_off_t) {
         auto* w = static_cast<Watch*>(user);
         if (w->onProgress) w->onProgress(total, now);
@@ -99,6 +119,7 @@ struct Download {
     std::FILE* file = nullptr;
     const std::function<void(int)>* progress = nullptr;
     int lastPosted = -1;
+    int writeError = 0; // errno of a failed write
     void Post(int value) {
         if (value == lastPosted) return;
         lastPosted = value;
@@ -108,7 +129,9 @@ struct Download {
 
 size_t WriteBlock(char* data, size_t size, size_t count, void* user) {
     auto* d = static_cast<Download*>(user);
-    return std::fwrite(data, size, count, d->file) == count ? size * count : 0;
+    if (std::fwrite(data, size, count, d->file) == count) return size * count;
+    d->writeError = errno ? errno : EIO;
+    return 0;
 }
 
 } // namespace
@@ -120,33 +143,38 @@ CurlHttpClient::~CurlHttpClient() {
     if (initialised_) curl_global_cleanup();
 }
 
-int CurlHttpClient::FetchText(const std::string& url, std::string* text) {
-    if (!initialised_) return 0;
+Status CurlHttpClient::FetchText(const std::string& url, std::string* text) {
+    const Status noClient(StatusCode::kInvalid, url + ": no HTTP client could be made");
+    if (!initialised_) return noClient;
     Request request(url, timeouts_);
-    if (!request.get()) return 0;
-    std::string body;
+    if (!request.get()) return noClient;
+    Text answer;
     curl_easy_setopt(request.get(), CURLOPT_WRITEFUNCTION, AppendText);
-    curl_easy_setopt(request.get(), CURLOPT_WRITEDATA, &body);
+    curl_easy_setopt(request.get(), CURLOPT_WRITEDATA, &answer);
     Watch watch(timeouts_, kMaxTextLength, cancelled_);
     watch.Attach(request.get());
-    if (!request.Perform()) return -1;
-    *text = std::move(body);
-    return 1;
+    Status status = request.Perform(url);
+    if (!status && answer.ended) status = Status(StatusCode::kIo, url + ": " + answer.ended);
+    if (!status && watch.ended) status = Status(StatusCode::kIo, url + ": " + watch.ended);
+    if (!status) return status;
+    *text = std::move(answer.body);
+    return {};
 }
 
-int CurlHttpClient::DownloadFile(const std::string& url, const std::filesystem::path& file,
-                                 const std::function<void(int)>& progress) {
+Status CurlHttpClient::DownloadFile(const std::string& url, const std::filesystem::path& file,
+                                    const std::function<void(int)>& progress) {
     Download d;
     d.progress = &progress;
     d.Post(0);
-    if (!initialised_) return 0;
+    const Status noClient(StatusCode::kInvalid, url + ": no HTTP client could be made");
+    if (!initialised_) return noClient;
     Request request(url, timeouts_);
-    if (!request.get()) return 0;
+    if (!request.get()) return noClient;
     d.Post(2);
     std::error_code ec;
     std::filesystem::remove(file, ec);
     d.file = std::fopen(file.c_str(), "wbx");
-    if (!d.file) return -1;
+    if (!d.file) return FileError(errno, file, "create");
     d.Post(8);
     curl_easy_setopt(request.get(), CURLOPT_WRITEFUNCTION, WriteBlock);
     curl_easy_setopt(request.get(), CURLOPT_WRITEDATA, &d);
@@ -156,14 +184,16 @@ int CurlHttpClient::DownloadFile(const std::string& url, const std::filesystem::
     };
     watch.Attach(request.get());
     d.Post(10);
-    const bool ok = request.Perform();
-    const bool closed = std::fclose(d.file) == 0;
-    if (!ok || !closed) {
+    Status status = request.Perform(url);
+    if (!status && watch.ended) status = Status(StatusCode::kIo, url + ": " + watch.ended);
+    if (!status && d.writeError) status = FileError(d.writeError, file, "write");
+    if (std::fclose(d.file) != 0 && status) status = FileError(errno, file, "write");
+    if (!status) {
         std::filesystem::remove(file, ec); // never leave half a package to be unpacked
-        return -1;
+        return status;
     }
     d.Post(100);
-    return 1;
+    return {};
 }
 
 } // namespace vantrel

@@ -1,6 +1,8 @@
 // Plain HTTP(S) GET of a short text or of a file, for the update checks.
 #pragma once
 
+#include "app/core/status.h"
+
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -10,15 +12,16 @@
 
 namespace vantrel {
 
-// Results: 1 success, -1 the address did not answer with content or the transfer failed,
-// 0 no HTTP client could be made.
+// A failure names the address (and the file, for a download) and the cause: kNotFound when the
+// server has no such file, kInvalid when no HTTP client could be made, a file's own status when
+// the download cannot be written, kIo for the rest (no answer, refused, too slow, cancelled).
 class HttpClient {
 public:
     virtual ~HttpClient() = default;
-    virtual int FetchText(const std::string& url, std::string* text) = 0;
+    virtual Status FetchText(const std::string& url, std::string* text) = 0;
     // Progress 0 to 100 as the download goes; a failed download leaves no file behind.
-    virtual int DownloadFile(const std::string& url, const std::filesystem::path& file,
-                             const std::function<void(int)>& progress) = 0;
+    virtual Status DownloadFile(const std::string& url, const std::filesystem::path& file,
+                                const std::function<void(int)>& progress) = 0;
 };
 
 struct HttpTimeouts {
@@ -38,9 +41,9 @@ class CurlHttpClient final : public HttpClient {
 public:
     explicit CurlHttpClient(HttpTimeouts timeouts = {});
     ~CurlHttpClient() override;
-    int FetchText(const std::string& url, std::string* text) override;
-    int DownloadFile(const std::string& url, const std::filesystem::path& file,
-                     const std::function<void(int)>& progress) override;
+    Status FetchText(const std::string& url, std::string* text) override;
+    Status DownloadFile(const std::string& url, const std::filesystem::path& file,
+                        const std::function<void(int)>& progress) override;
     // From any thread: ends the transfer in progress (it fails, a partial file is removed) and
     // refuses new ones until Resume. Used when the program stops while a download runs.
     void Cancel() { cancelled_ = true; }

@@ -69,19 +69,37 @@ std::string Updates::FirmwarePackage(const std::u16string& version) {
 std::optional<std::u16string> Updates::FetchVersion(const std::u16string& base) {
     if (base.empty()) return std::nullopt; // no server configured: nothing to ask
     std::string text;
-    if (http_.FetchText(WideToUtf8(base) + "version", &text) != 1) return std::nullopt;
+    const std::string address = WideToUtf8(base) + "version";
+    if (Status fetched = http_.FetchText(address, &text); !fetched) {
+        NoteFailure(std::move(fetched));
+        return std::nullopt;
+    }
     // Servers end text files with a line break; that is not part of the version.
     const size_t first = text.find_first_not_of(" \t\r\n");
     const size_t last = text.find_last_not_of(" \t\r\n");
     std::u16string version = first == std::string::npos ? u"" : Utf8ToWide(text.substr(first, last - first + 1));
-    if (!IsSafeVersion(version)) return std::nullopt;
+    if (!IsSafeVersion(version)) {
+        NoteFailure(Status(StatusCode::kDamaged, address + ": not a version number"));
+        return std::nullopt;
+    }
     return version;
+}
+
+void Updates::NoteFailure(Status failure) {
+    MutexLock lock(mutex_);
+    lastFailure_ = std::move(failure);
+}
+
+Status Updates::LastFailure() const {
+    MutexLock lock(mutex_);
+    return lastFailure_;
 }
 
 void Updates::CheckSoftwareUpdate() {
     std::u16string base, installed;
     {
         MutexLock lock(mutex_);
+        lastFailure_ = Status();
         base = sources_.softwareBase;
         installed = sources_.installedVersion;
     }
@@ -102,6 +120,7 @@ void Updates::CheckFirmwareUpdate(const std::function<std::optional<uint16_t>()>
     std::u16string base;
     {
         MutexLock lock(mutex_);
+        lastFailure_ = Status();
         base = sources_.firmwareBase;
     }
     auto latest = FetchVersion(base);
@@ -122,20 +141,28 @@ void Updates::CheckFirmwareUpdate(const std::function<std::optional<uint16_t>()>
 }
 
 bool Updates::DownloadAndStart(const std::u16string& base, const std::string& program, int caption) {
-    if (base.empty()) return false;
+    auto fail = [this](Status failure) {
+        NoteFailure(failure);
+        page_.ShowError(failure);
+        return false;
+    };
+    NoteFailure(Status());
+    if (base.empty()) return fail(Status(StatusCode::kInvalid, "no update server is configured"));
     const std::filesystem::path temp = TempFolder();
-    if (!EnsureFolder(temp)) return false;
+    if (!EnsureFolder(temp)) return fail(Status(StatusCode::kReadOnly, temp.string() + ": the folder cannot be made"));
     const std::string packageName = program + ".zip";
     const std::filesystem::path package = temp / packageName;
     std::error_code ec;
     std::filesystem::remove(package, ec);
 
     const std::string address = WideToUtf8(base) + "//" + packageName; // two slashes, whatever the base ends with
-    if (http_.DownloadFile(address, package, [this](int p) { page_.Progress(p); }) != 1) return false;
-    if (!std::filesystem::is_regular_file(package, ec)) return false;
+    if (Status got = http_.DownloadFile(address, package, [this](int p) { page_.Progress(p); }); !got)
+        return fail(std::move(got));
+    if (!std::filesystem::is_regular_file(package, ec))
+        return fail(Status(StatusCode::kNotFound, package.string() + ": the download is gone"));
 
     std::string sums;
-    if (http_.FetchText(address + ".sha256", &sums) == 1) {
+    if (http_.FetchText(address + ".sha256", &sums)) {
         auto expected = ParseSha256File(sums);
         if (!expected || Sha256OfFile(package) != expected) {
             std::filesystem::remove(package, ec);
@@ -152,9 +179,10 @@ bool Updates::DownloadAndStart(const std::u16string& base, const std::string& pr
     // Start only what unpacking put there as a plain file, never a link to something else.
     const std::filesystem::path target = temp / program;
     struct stat st {};
-    if (::lstat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (::lstat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return fail(Status(StatusCode::kDamaged, address + ": the package holds no " + program + " to start"));
     ::chmod(target.c_str(), (st.st_mode & 0777) | S_IXUSR);
-    if (!launcher_.Start(target)) return false;
+    if (!launcher_.Start(target)) return fail(Status(StatusCode::kIo, target.string() + ": cannot be started"));
     launcher_.ExitProgram();
     return true;
 }

@@ -50,6 +50,8 @@ public:
     virtual void SetUpgradeStatus(int button) = 0;
     virtual int ShowMessageBox(int text, int caption, int buttons) = 0;
     virtual void Progress(int /*percent*/) {}
+    // A download the user asked for failed: the address or file and the cause.
+    virtual void ShowError(const Status& /*failure*/) {}
 };
 
 struct UpdateSources {
@@ -83,6 +85,8 @@ public:
     bool FirmwareUpdateMarked() const;
     std::u16string LatestSoftware() const;
     std::u16string LatestFirmware() const;
+    // Why the last check or download failed (ok when it did not): the address or file and the cause.
+    Status LastFailure() const;
     std::filesystem::path TempFolder() const { return dataFolder_ / "temp"; }
 
     static std::string SoftwarePackage(const std::u16string& version);
@@ -91,8 +95,10 @@ public:
 private:
     // The server's version text, trimmed; nothing when it is not 1 to 10 safe characters.
     std::optional<std::u16string> FetchVersion(const std::u16string& base);
-    // Download, verify, unpack and start; false when nothing was started.
+    // Download, verify, unpack and start; false when nothing was started. Failures the user was
+    // not already asked about are shown.
     bool DownloadAndStart(const std::u16string& base, const std::string& program, int caption);
+    void NoteFailure(Status failure);
 
     HttpClient& http_;
     UpdatePage& page_;
@@ -105,6 +111,7 @@ private:
     UpdateSources sources_ GUARDED_BY(mutex_);
     std::u16string latestSoftware_ GUARDED_BY(mutex_), latestFirmware_ GUARDED_BY(mutex_);
     bool softwareMarked_ GUARDED_BY(mutex_) = false, firmwareMarked_ GUARDED_BY(mutex_) = false;
+    Status lastFailure_ GUARDED_BY(mutex_);
 };
 
 } // namespace vantrel

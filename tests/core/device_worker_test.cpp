@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -13,7 +14,10 @@ namespace {
 class Recorder : public WorkerWindow, public DeviceTaskActions {
 public:
     void EnableWindow(bool enable) override { Add(enable ? "enable" : "disable"); }
-    bool IsWindowVisible() const override { return visible; }
+    bool IsWindowVisible() const override {
+        ++visibilityChecks;
+        return visible;
+    }
     void EndWaitDialog() override { Add("end-wait"); }
 
     void ScanDevices() override { Add("scan"); }
@@ -41,8 +45,9 @@ public:
         return out;
     }
 
-    bool visible = true;
+    std::atomic<bool> visible = true;
     int blockMs = 0;
+    mutable std::atomic<int> visibilityChecks = 0; // one or two per pass of the worker
 
 private:
     static std::string Name(KeyboardFamily f) {
@@ -187,6 +192,57 @@ TEST(DeviceWorker, ThreadRunsTasksInOrderAndStopsWithinOneSecond) {
     // It waited its second, not for the task: only these two bounds hold on a loaded machine.
     EXPECT_GE(waited, std::chrono::milliseconds(900));
     EXPECT_LT(waited, std::chrono::milliseconds(recorder.blockMs));
+}
+
+// Waits up to five seconds for `done`; a loaded machine is slow, never wrong.
+template <typename F>
+bool Eventually(F done) {
+    for (int i = 0; i < 500; ++i) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return done();
+}
+
+TEST(DeviceWorker, IdleWorkerSleepsUntilATaskIsQueuedAndStreamsEveryPeriod) {
+    DeviceTaskQueue queue;
+    WorkerState state;
+    state.deviceFound = state.modePresent = true;
+    state.deviceType = 100;
+    state.currentPage = kLightingPage;
+    state.lightCapabilities = 0x100; // a mode without live colours: nothing to stream
+    Recorder recorder;
+    DeviceWorker worker(queue, state, recorder, recorder);
+    worker.SetIdleCheck(std::chrono::hours(1)); // only a queued task can wake it
+    ASSERT_TRUE(worker.Start());
+    ASSERT_TRUE(Eventually([&] { return recorder.visibilityChecks > 0; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const int settled = recorder.visibilityChecks;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200)); // a dozen periods
+    EXPECT_EQ(recorder.visibilityChecks, settled) << "an idle worker kept waking";
+
+    // A queued task wakes it (the hour-long idle wait would otherwise hide it)...
+    queue.Queue(kSyncDevice);
+    EXPECT_TRUE(Eventually([&] { return queue.Empty(); }));
+    EXPECT_EQ(recorder.Trace(), "disable sync enable");
+    // ...and so does one queued from the same thread that clears the wake right before looking.
+    for (int i = 0; i < 20; ++i) {
+        queue.Queue(kSelectModel);
+        ASSERT_TRUE(Eventually([&] { return queue.Empty(); })) << "wake lost on round " << i;
+    }
+
+    // A live mode keeps the worker busy: a frame every period, not one per wake.
+    worker.Stop();
+    recorder.Trace();
+    state.lightCapabilities = 0x200;
+    ASSERT_TRUE(worker.Start());
+    int frames = 0;
+    EXPECT_TRUE(Eventually([&] {
+        const std::string t = recorder.Trace();
+        for (size_t at = t.find("frame"); at != std::string::npos; at = t.find("frame", at + 1)) ++frames;
+        return frames >= 10;
+    }));
+    EXPECT_TRUE(worker.Stop());
 }
 
 TEST(DeviceWorker, StopCutsThePauseAfterAWrite) {

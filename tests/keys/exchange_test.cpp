@@ -335,7 +335,7 @@ TEST(ProfileExchange, RefusedFilesSayWhy) {
         EXPECT_NE(refused.error.find(c.cause), std::string::npos) << refused.error;
     }
     const auto nowhere = rig.dir_ / "no such folder" / "p.xml";
-    const Status exported = ExportProfileFile(rig.store_, rig.profile_, u"P", nowhere);
+    const Status exported = ExportProfile(rig.store_, rig.profile_, u"P", nowhere);
     EXPECT_FALSE(exported.ok());
     EXPECT_NE(exported.message().find(nowhere.string()), std::string::npos) << exported.message();
     EXPECT_FALSE(std::filesystem::exists(nowhere));

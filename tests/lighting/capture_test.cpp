@@ -197,6 +197,31 @@ TEST(ScreenCapture, TheGridShowsTheScreensColours) {
     EXPECT_EQ(light.Cell(16, 4), 0xFF0000u);
 }
 
+// The server-side picking reads the same pixels as picking from the whole screen: stripes a few
+// pixels wide of distinct colours show any shift of the picked positions.
+TEST(ScreenCapture, ScaledCaptureIsThePickedScreen) {
+    for (bool vertical : {true, false}) {
+        auto window = ShowColourStripes(5, vertical);
+        if (!window) GTEST_SKIP() << "no X display (scripts/test starts Xvfb)";
+        static auto source = MakeX11ScreenSource();
+        std::vector<uint32_t> scaled;
+        ASSERT_TRUE(source->CaptureScaled(ScreenLight::kMediumWidth, ScreenLight::kMediumHeight, &scaled));
+        int width = 0, height = 0;
+        std::vector<uint32_t> screen;
+        ASSERT_TRUE(source->Capture(&width, &height, &screen));
+        ASSERT_EQ(scaled.size(), static_cast<size_t>(ScreenLight::kMediumWidth * ScreenLight::kMediumHeight));
+        int wrong = 0;
+        for (int y = 0; y < ScreenLight::kMediumHeight; ++y)
+            for (int x = 0; x < ScreenLight::kMediumWidth; ++x) {
+                const size_t sx = static_cast<size_t>(x * width / ScreenLight::kMediumWidth);
+                const size_t sy = static_cast<size_t>(y * height / ScreenLight::kMediumHeight);
+                wrong += scaled[static_cast<size_t>(y * ScreenLight::kMediumWidth + x)] != screen[sy * static_cast<size_t>(width) + sx];
+            }
+        EXPECT_EQ(wrong, 0) << (vertical ? "columns" : "rows") << " picked elsewhere on a " << width << " x " << height
+                            << " screen";
+    }
+}
+
 // Music mode on a family-A keyboard on cable: live frames at 55 a second or more while a tone
 // plays, and a light change queued meanwhile still runs.
 TEST(MusicCapture, WorkerStreamsLiveFramesAndStillRunsTasks) {

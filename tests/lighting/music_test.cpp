@@ -50,6 +50,22 @@ TEST(ColourPatterns, HsvAndPatterns) {
     }
 }
 
+TEST(ColourPatterns, OneCellIsTheCellOfThePaintedImage) {
+    // Every type (and two unknown ones) at moving hues: the sampled cell is the painted one.
+    for (int type = -1; type <= 21; ++type)
+        for (double hue : {0.0, 97.5, 359.0}) {
+            ColourImage image{};
+            PaintPattern(type, 73, hue, image);
+            int wrong = 0;
+            for (int y = 0; y < kImageRows; ++y)
+                for (int x = 0; x < kImageColumns; ++x)
+                    wrong += PatternCell(type, 73, hue, y, x) != image[static_cast<size_t>(y)][static_cast<size_t>(x)];
+            EXPECT_EQ(wrong, 0) << "type " << type << " hue " << hue;
+        }
+    EXPECT_EQ(PatternCell(2, 100, 0, -1, 0), 0u);
+    EXPECT_EQ(PatternCell(2, 100, 0, 0, kImageColumns), 0u);
+}
+
 // A tone fed straight into the sample window.
 void FeedTone(Visualizer& v, double cyclesPerSample, float amplitude) {
     for (int i = 0; i < Visualizer::kWindow / 2; ++i)
@@ -85,6 +101,7 @@ TEST(Visualizer, ImageShowsForegroundWhereTheSpectrumReaches) {
     Visualizer v(nullptr);
     v.SetForeground(5);        // green
     v.SetBackground(2, 100);   // red
+    EXPECT_EQ(v.FrontCell(57, 250), 0u); // nothing painted yet
     FeedTone(v, 40.0 / 512, 1.0f);
     v.Step();
     const GridSampling s = ComputeGridSampling(6, 21);

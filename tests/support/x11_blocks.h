@@ -14,5 +14,7 @@ struct ColourBlocksCloser {
 
 // Left half and right half in the given 0x00BBGGRR colours; nothing without a display.
 std::unique_ptr<ColourBlocks, ColourBlocksCloser> ShowColourBlocks(uint32_t left, uint32_t right);
+// Stripes `width` pixels wide, each a colour of its own; across the screen when `vertical`.
+std::unique_ptr<ColourBlocks, ColourBlocksCloser> ShowColourStripes(int width, bool vertical);
 
 } // namespace vantrel::testing

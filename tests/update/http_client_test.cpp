@@ -28,44 +28,53 @@ protected:
 TEST_F(HttpClientTest, FetchText) {
     struct Case {
         std::string url;
-        int result;
+        StatusCode result;
         const char* text;
+        const char* cause; // in the failure's message, after the address
     } cases[] = {
-        {server_.Url("version"), 1, "1.0.10\n"},
-        {server_.Url("redirect/version"), 1, "1.0.10\n"},
-        {server_.Url("missing"), -1, ""},         // a 404 page is not a version
-        {server_.Url("loop"), -1, ""},            // redirects are followed within reason
-        {server_.Url("big.bin"), -1, ""},         // far too long for a version text
-        {"http://127.0.0.1:9/version", -1, ""},   // nobody listens
-        {"file:///etc/hostname", -1, ""},         // only http and https
+        {server_.Url("version"), StatusCode::kOk, "1.0.10\n", ""},
+        {server_.Url("redirect/version"), StatusCode::kOk, "1.0.10\n", ""},
+        {server_.Url("missing"), StatusCode::kNotFound, "", "no such file"}, // a 404 page is not a version
+        {server_.Url("loop"), StatusCode::kIo, "", "redirect"},              // followed within reason
+        {server_.Url("big.bin"), StatusCode::kIo, "", "larger than allowed"}, // far too long for a version text
+        {"http://127.0.0.1:9/version", StatusCode::kIo, "", "onnect"},      // nobody listens
+        {"file:///etc/hostname", StatusCode::kIo, "", ""},                  // only http and https
     };
     for (const Case& c : cases) {
         std::string text;
-        EXPECT_EQ(http_.FetchText(c.url, &text), c.result) << c.url;
+        const Status status = http_.FetchText(c.url, &text);
+        EXPECT_EQ(status.code(), c.result) << c.url << ": " << status.message();
         EXPECT_EQ(text, c.text) << c.url;
+        if (!status.ok()) {
+            EXPECT_EQ(status.message().rfind(c.url + ": ", 0), 0u) << status.message();
+            EXPECT_NE(status.message().find(c.cause), std::string::npos) << status.message();
+        }
     }
 }
 
 TEST_F(HttpClientTest, ADeadServerIsGivenUp) {
     auto before = std::chrono::steady_clock::now();
     std::string text;
-    EXPECT_EQ(http_.FetchText(server_.Url("hang"), &text), -1);
+    EXPECT_EQ(http_.FetchText(server_.Url("hang"), &text).code(), StatusCode::kIo);
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(10));
 }
 
 TEST_F(HttpClientTest, DownloadFile) {
     std::vector<int> progress;
     const auto target = root_ / "copy.bin";
-    ASSERT_EQ(http_.DownloadFile(server_.Url("big.bin"), target, [&](int p) { progress.push_back(p); }), 1);
+    ASSERT_TRUE(http_.DownloadFile(server_.Url("big.bin"), target, [&](int p) { progress.push_back(p); }).ok());
     EXPECT_EQ(std::filesystem::file_size(target), 300000u);
     ASSERT_GE(progress.size(), 5u);
     EXPECT_EQ(progress.front(), 0);
     EXPECT_EQ(progress.back(), 100);
     EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
 
-    EXPECT_EQ(http_.DownloadFile(server_.Url("missing"), target, nullptr), -1);
+    EXPECT_EQ(http_.DownloadFile(server_.Url("missing"), target, nullptr).code(), StatusCode::kNotFound);
     EXPECT_FALSE(std::filesystem::exists(target)); // no half file left
-    EXPECT_EQ(http_.DownloadFile(server_.Url("big.bin"), root_ / "no" / "folder.bin", nullptr), -1);
+    // A file that cannot be made is named as the cause, not the server.
+    const Status noFolder = http_.DownloadFile(server_.Url("big.bin"), root_ / "no" / "folder.bin", nullptr);
+    EXPECT_EQ(noFolder.code(), StatusCode::kNotFound);
+    EXPECT_EQ(noFolder.message().rfind((root_ / "no" / "folder.bin").string() + ": ", 0), 0u) << noFolder.message();
 }
 
 // Servers that drip: each download ends in about its time limit, fails and leaves no file.
@@ -87,7 +96,9 @@ TEST_F(HttpClientTest, DownloadsThatNeverEndAreGivenUp) {
         CurlHttpClient http(c.timeouts);
         const auto target = root_ / "drip.bin";
         const auto before = std::chrono::steady_clock::now();
-        EXPECT_EQ(http.DownloadFile(server_.Url(c.path), target, nullptr), -1) << c.path;
+        const Status status = http.DownloadFile(server_.Url(c.path), target, nullptr);
+        EXPECT_EQ(status.code(), StatusCode::kIo) << c.path;
+        EXPECT_NE(status.message().find(server_.Url(c.path)), std::string::npos) << status.message();
         EXPECT_LT(std::chrono::steady_clock::now() - before, c.within) << c.path;
         EXPECT_FALSE(std::filesystem::exists(target)) << c.path;
     }
@@ -100,14 +111,15 @@ TEST_F(HttpClientTest, ADownloadCanBeCancelled) {
         http_.Cancel();
     });
     const auto before = std::chrono::steady_clock::now();
-    EXPECT_EQ(http_.DownloadFile(server_.Url("drip/1000000/20000"), target, nullptr), -1);
+    const Status cancelled = http_.DownloadFile(server_.Url("drip/1000000/20000"), target, nullptr);
+    EXPECT_NE(cancelled.message().find("cancelled"), std::string::npos) << cancelled.message();
     canceller.join();
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(4));
     EXPECT_FALSE(std::filesystem::exists(target));
     // Refused until resumed.
-    EXPECT_EQ(http_.DownloadFile(server_.Url("big.bin"), target, nullptr), -1);
+    EXPECT_FALSE(http_.DownloadFile(server_.Url("big.bin"), target, nullptr).ok());
     http_.Resume();
-    EXPECT_EQ(http_.DownloadFile(server_.Url("big.bin"), target, nullptr), 1);
+    EXPECT_TRUE(http_.DownloadFile(server_.Url("big.bin"), target, nullptr).ok());
 }
 
 } // namespace

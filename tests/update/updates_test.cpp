@@ -32,6 +32,7 @@ public:
         trace += "box " + std::to_string(text) + "/" + std::to_string(caption) + "/" + std::to_string(buttons) + "; ";
         return answer;
     }
+    void ShowError(const Status& failure) override { trace += "error " + failure.message() + "; "; }
     std::string trace;
     int answer = 1;
 };
@@ -103,7 +104,13 @@ TEST_F(UpdatesTest, SoftwareCheckMarksAndTellsButDownloadsNothing) {
         updates.SetSources({u"1.0.9", Utf8ToWide(server_.Url("sw/")), u"", u""});
         updates.CheckSoftwareUpdate();
         EXPECT_EQ(updates.SoftwareUpdateMarked(), c.marked) << c.served;
-        EXPECT_EQ(page_.trace, c.marked ? "mark 241; box 180/156/0; " : "") << c.served;
+        EXPECT_EQ(page_.trace, c.marked ? "mark 241; box 180/156/0; " : "") << c.served; // checks never shout
+        // A version that cannot be had is kept as the reason, naming the address.
+        const bool readable = c.marked || c.served == "1.0.9";
+        EXPECT_EQ(updates.LastFailure().ok(), readable) << c.served;
+        if (!readable) {
+            EXPECT_NE(updates.LastFailure().message().find(server_.Url("sw/version")), std::string::npos);
+        }
         EXPECT_TRUE(queue_.Empty());
         EXPECT_TRUE(launcher_.started.empty());
     }
@@ -148,10 +155,20 @@ TEST_F(UpdatesTest, PackagesThatFailTheirChecksOrLackTheProgramStartNothing) {
     EXPECT_EQ(page_.trace, "box 182/156/4; ");
 
     ServePackage("sw/Keyboard-Software-1.1.0.zip", "SomethingElse", true);
+    page_.trace.clear();
     updates_.DownloadSoftware();
     EXPECT_TRUE(std::filesystem::exists(updates_.TempFolder() / "SomethingElse"));
     EXPECT_TRUE(launcher_.started.empty());
     EXPECT_FALSE(launcher_.exited);
+    EXPECT_NE(page_.trace.find("error "), std::string::npos) << page_.trace; // the user is told why
+    EXPECT_NE(page_.trace.find("holds no Keyboard-Software-1.1.0"), std::string::npos) << page_.trace;
+
+    // A package the server lacks: the user is told which address failed.
+    std::filesystem::remove(root_ / "sw" / "Keyboard-Software-1.1.0.zip");
+    page_.trace.clear();
+    updates_.DownloadSoftware();
+    EXPECT_EQ(page_.trace, "error " + server_.Url("sw/") + "//Keyboard-Software-1.1.0.zip: the server has no such file; ");
+    EXPECT_EQ(updates_.LastFailure().code(), StatusCode::kNotFound);
 
     page_.answer = 1; // no checksum, and the user agrees
     ServePackage("sw/Keyboard-Software-1.1.0.zip", "Keyboard-Software-1.1.0", false);
