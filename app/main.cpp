@@ -8,6 +8,7 @@
 #include "app/core/settings.h"
 #include "app/core/single_instance.h"
 #include "app/core/startup.h"
+#include "app/core/user_settings.h"
 #include "app/core/text_encoding.h"
 #include "app/device/product.h"
 #include "app/session/session.h"
@@ -110,6 +111,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vantrel: %s\n", error.c_str());
         return 1;
     }
+    // Live colours in the background, when the user asked for them; the rest of the settings
+    // belong to the window.
+    session.State().keepLiveLighting = ReadKeepLiveLighting(settings);
     session.Start(true);
     runningSession = &session;
     std::fprintf(stderr, "%s: running (language %d). The main window is not part of this build yet; stop with Ctrl+C.\n",

@@ -18,8 +18,9 @@ void DeviceWorker::FinishWrite() {
 void DeviceWorker::Run() {
     std::optional<int> front = queue_.Front();
     if (!front) {
-        if (state_.deviceFound && window_.IsWindowVisible() && state_.currentPage == kLightingPage &&
-            state_.deviceType < 200 && (state_.lightCapabilities & kLiveColourModes) != 0)
+        const bool seen = window_.IsWindowVisible() && state_.currentPage == kLightingPage;
+        if (state_.deviceFound && (seen || state_.keepLiveLighting) && state_.deviceType < 200 &&
+            (state_.lightCapabilities & kLiveColourModes) != 0)
             actions_.StreamLiveFrame();
         return;
     }

@@ -17,6 +17,7 @@ struct Options {
     std::vector<SimulatedKeyboardChoice> simulated; // empty: one keyboard of each model
     std::string traceFile;
     bool help = false;
+    bool minimized = false; // started with the session: into the tray (minimised without one)
 };
 
 // Nothing and a message in `error` for a bad command line.
