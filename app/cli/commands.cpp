@@ -1,5 +1,6 @@
 #include "app/cli/commands.h"
 
+#include "app/cli/sim_command.h"
 #include "app/core/files.h"
 #include "app/core/text_encoding.h"
 #include "app/device/protocol.h"
@@ -26,7 +27,7 @@ using std::chrono::seconds;
 
 const std::map<std::string, std::string> kCommandUsage = {
     {"", "Usage: vantrelctl [--simulate[=MODELS]] [--trace-hid FILE] [--json] COMMAND ...\n"
-         "Commands: list, status, profile, key, macro, light, reset, update. "
+         "Commands: list, status, profile, key, macro, light, reset, update, sim. "
          "'vantrelctl COMMAND --help' tells more.\n"
          "Example: vantrelctl --json status\n"},
     {"list", "Usage: vantrelctl list\nThe configured models and the keyboards found.\nExample: vantrelctl list\n"},
@@ -42,6 +43,7 @@ const std::map<std::string, std::string> kCommandUsage = {
               "[--color #RRGGBB | --colorful] [--preset N] [--area N=INDEX] | keys FILE | slot N\n"
               "Example: vantrelctl light set 1 --brightness 3 --color #FF8000\n"},
     {"reset", "Usage: vantrelctl reset --yes\nRestores the defaults and the keyboard's factory state.\nExample: vantrelctl reset --yes\n"},
+    {"sim", kSimUsage},
     {"update", "Usage: vantrelctl update check\nThe installed and offered versions.\nExample: vantrelctl update check\n"},
 };
 
@@ -50,11 +52,7 @@ std::string U8(std::u16string_view text) {
 }
 
 CommandResult Fail(int code, const std::string& message) {
-    CommandResult r;
-    r.code = code;
-    r.text = "vantrelctl: " + message + "\n";
-    r.json.Field("error", message);
-    return r;
+    return Failure(code, message);
 }
 
 CommandResult Usage(const std::string& message) {
@@ -756,6 +754,20 @@ CommandResult UpdateCommand(Context& c, const std::vector<std::string>& w) {
 
 } // namespace
 
+CommandResult Failure(int code, const std::string& message) {
+    std::string sentence = message;
+    while (!sentence.empty() && (sentence.back() == '\n' || sentence.back() == ' ')) sentence.pop_back();
+    if (!sentence.empty()) {
+        sentence[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(sentence[0])));
+        if (sentence.find_last_of(".!?") != sentence.size() - 1) sentence += '.';
+    }
+    CommandResult r;
+    r.code = code;
+    r.text = "vantrelctl: " + sentence + "\n";
+    r.json.Field("error", sentence);
+    return r;
+}
+
 std::string CommandUsage(const std::string& command) {
     auto it = kCommandUsage.find(command);
     return it == kCommandUsage.end() ? std::string() : it->second;
@@ -765,7 +777,7 @@ CommandResult RunCommand(Session& session, const std::vector<std::string>& words
     if (words.empty()) return Usage("no command given\n" + kCommandUsage.at(""));
     const std::string& command = words[0];
     if (kCommandUsage.find(command) == kCommandUsage.end() || command.empty())
-        return Usage("unknown command '" + command + "': use list, status, profile, key, macro, light, reset or update");
+        return Usage("unknown command '" + command + "': use list, status, profile, key, macro, light, reset, update or sim");
     for (const std::string& w : words)
         if (w == "--help" || w == "-h") {
             CommandResult r;
@@ -773,6 +785,8 @@ CommandResult RunCommand(Session& session, const std::vector<std::string>& words
             r.json.Field("usage", kCommandUsage.at(command));
             return r;
         }
+    // The simulator needs no store, and a broken one must not keep a test from plugging keyboards.
+    if (command == "sim") return SimCommand(session, words);
     // A database that cannot be opened is named with its cause, never shown as an empty store;
     // reset may still set a damaged one aside.
     const Status open = SQLiteDB::GetDatabase().OpenStatus();

@@ -20,6 +20,9 @@ struct CommandResult {
     Json json;        // the same facts for scripts
 };
 
+// A failure told as a sentence: "vantrelctl: <Message>." for people, {"error": ...} for scripts.
+CommandResult Failure(int code, const std::string& message);
+
 // `words` is the command and its arguments, without the global options.
 CommandResult RunCommand(Session& session, const std::vector<std::string>& words);
 

@@ -90,6 +90,14 @@ int main(int argc, char** argv) {
         return kExitUsage;
     }
 
+    // The simulated keyboards live in the running program; there is none to plug into here.
+    if (words[0] == "sim") {
+        std::fputs("vantrelctl: No running Vantrel to hand the command to: start one with 'vantrel --simulate' "
+                   "first, then plug and unplug its simulated keyboards.\n",
+                   stderr);
+        return kExitUsage;
+    }
+
     SettingsStore settings(folders.config / "settings.ini");
     LanguageTexts texts(resources / "language", ResolveLanguageId(settings, UserDefaultLanguageId()));
     if (const std::string warning = settings.Warning(); !warning.empty())

@@ -2,9 +2,15 @@
 
 namespace vantrel {
 
-void DeviceTaskQueue::Queue(int code) {
+uint64_t DeviceTaskQueue::Queue(int code) {
     MutexLock lock(mutex_);
     codes_.push_back(code);
+    return ++queued_;
+}
+
+uint64_t DeviceTaskQueue::Removed() const {
+    MutexLock lock(mutex_);
+    return removed_;
 }
 
 std::optional<int> DeviceTaskQueue::Front() const {
@@ -15,7 +21,9 @@ std::optional<int> DeviceTaskQueue::Front() const {
 
 void DeviceTaskQueue::RemoveFront() {
     MutexLock lock(mutex_);
-    if (!codes_.empty()) codes_.pop_front();
+    if (codes_.empty()) return;
+    codes_.pop_front();
+    ++removed_;
 }
 
 bool DeviceTaskQueue::Empty() const {

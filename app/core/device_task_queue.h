@@ -4,6 +4,7 @@
 
 #include "app/core/thread_annotations.h"
 
+#include <cstdint>
 #include <deque>
 #include <optional>
 
@@ -28,8 +29,11 @@ enum DeviceTask : int {
 
 class DeviceTaskQueue {
 public:
-    // Never refuses: callers that must not pile up requests test Empty first.
-    void Queue(int code);
+    // Never refuses: callers that must not pile up requests test Empty first. Returns the task's
+    // ticket: its place among every task ever queued (1, 2, ...).
+    uint64_t Queue(int code);
+    // How many tasks have left the queue: a ticket up to this number is done.
+    uint64_t Removed() const;
     std::optional<int> Front() const;
     void RemoveFront();
     bool Empty() const;
@@ -38,6 +42,8 @@ public:
 private:
     mutable Mutex mutex_;
     std::deque<int> codes_ GUARDED_BY(mutex_);
+    uint64_t queued_ GUARDED_BY(mutex_) = 0;
+    uint64_t removed_ GUARDED_BY(mutex_) = 0;
 };
 
 } // namespace vantrel

@@ -5,12 +5,14 @@
 namespace vantrel {
 
 const char* const kUsage =
-    "Usage: vantrel [--minimized] [--simulate[=MODELS]] [--trace-hid FILE]\n"
+    "Usage: vantrel [--minimized] [--simulate[=MODELS]] [--trace-hid FILE] [--no-window]\n"
     "  --minimized         start in the notification area (minimised where there is none)\n"
     "  --simulate          use simulated keyboards instead of real ones: one of each configured model\n"
     "  --simulate=MODELS   the simulated keyboards, by device type and optional connection mode,\n"
     "                      for example --simulate=100,201:1 (a K100 on cable, a T201 on its receiver)\n"
     "  --trace-hid FILE    append every HID report sent and received to FILE, one hex line each\n"
+    "  --no-window         run without the main window (servers, scripts): connection changes and\n"
+    "                      messages are written as lines; vantrelctl drives the running program\n"
     "  --help              show this text\n";
 
 namespace {
@@ -30,6 +32,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             options.help = true;
         } else if (arg == "--minimized") {
             options.minimized = true;
+        } else if (arg == "--no-window") {
+            options.noWindow = true;
         } else if (arg == "--simulate") {
             options.simulate = true;
         } else if (arg.rfind("--simulate=", 0) == 0) {

@@ -16,6 +16,7 @@ struct Options {
     bool simulate = false;
     std::vector<SimulatedKeyboardChoice> simulated; // empty: one keyboard of each model
     std::string traceFile;
+    bool noWindow = false; // headless: no main window
     bool help = false;
     bool minimized = false; // started with the session: into the tray (minimised without one)
 };

@@ -66,6 +66,11 @@ void SimulatedHid::DenyOpen(int keyboard, bool deny) {
     keyboards_.at(static_cast<size_t>(keyboard))->denyOpen = deny;
 }
 
+bool SimulatedHid::Present(int keyboard, int mode) const {
+    std::lock_guard lock(mutex_);
+    return mode >= 0 && mode < 3 && keyboards_.at(static_cast<size_t>(keyboard))->present[mode];
+}
+
 void SimulatedHid::Plug(int keyboard, int mode) {
     NoticeHandler notify;
     std::string path;

@@ -37,6 +37,8 @@ public:
     void SetNoticeHandler(NoticeHandler handler);
     // Opening the keyboard's interfaces fails for lack of permission, as a missing udev rule does.
     void DenyOpen(int keyboard, bool deny);
+    // Whether a connection of a keyboard is plugged in (a vanished keyboard stays plugged).
+    bool Present(int keyboard, int mode) const;
 
     // Runs `f` on a keyboard's firmware state under the simulator's lock.
     template <typename F>

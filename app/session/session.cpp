@@ -9,6 +9,7 @@
 #include "app/lighting/visualizer.h"
 #include "app/macros/macro_payloads.h"
 
+#include <mutex>
 #include <set>
 #include <thread>
 
@@ -96,47 +97,78 @@ private:
 };
 
 // One simulated keyboard per chosen model, plugged on the chosen connection; their slots and
-// tables persist in the data folder like a real keyboard's.
+// tables persist in the data folder like a real keyboard's. More can be added while the program
+// runs (simulated hotplug), so the list has a lock of its own.
 struct Simulation {
+    struct Entry {
+        int id = 0;
+        int deviceType = 0;
+        std::filesystem::path state;
+    };
     SimulatedHid hid;
-    std::vector<std::pair<int, std::filesystem::path>> keyboards;
+    std::mutex mutex;
+    std::vector<Entry> keyboards;
+    std::filesystem::path stateFolder;
+
+    // Adds a keyboard of the model, unplugged; its id and first connection, or -1 when the
+    // configuration has no such model.
+    std::pair<int, int> Add(const DeviceInfo& info, int deviceType) {
+        SimKeyboardSpec spec;
+        spec.family = FamilyForDeviceType(deviceType);
+        int firstMode = -1;
+        for (const ModelRecord& mode : info.Modes()) {
+            if (mode.deviceType != deviceType || mode.modeValue < 0 || mode.modeValue > 2) continue;
+            spec.vendorId = static_cast<uint16_t>(mode.vendorId);
+            spec.productIds[mode.modeValue] = mode.productId;
+            if (firstMode < 0) firstMode = mode.modeValue;
+        }
+        if (firstMode < 0) return {-1, -1};
+        std::lock_guard lock(mutex);
+        const int id = hid.AddKeyboard(spec);
+        const auto state = stateFolder / (std::to_string(deviceType) + "-" + std::to_string(id) + ".state");
+        hid.With(id, [&](SimKeyboard& k) { return k.Load(state); });
+        keyboards.push_back({id, deviceType, state});
+        return {id, firstMode};
+    }
 
     void Build(const DeviceInfo& info, const std::vector<SimulatedKeyboardChoice>& wanted,
-               const std::filesystem::path& stateFolder) {
+               const std::filesystem::path& folder) {
+        stateFolder = folder;
         std::vector<SimulatedKeyboardChoice> choices = wanted;
         if (choices.empty())
             for (const ModelRecord& m : info.Models()) choices.push_back({m.deviceType, -1});
         EnsureFolder(stateFolder);
         for (const SimulatedKeyboardChoice& choice : choices) {
-            SimKeyboardSpec spec;
-            spec.family = FamilyForDeviceType(choice.deviceType);
-            int firstMode = -1;
-            for (const ModelRecord& mode : info.Modes()) {
-                if (mode.deviceType != choice.deviceType || mode.modeValue < 0 || mode.modeValue > 2) continue;
-                spec.vendorId = static_cast<uint16_t>(mode.vendorId);
-                spec.productIds[mode.modeValue] = mode.productId;
-                if (firstMode < 0) firstMode = mode.modeValue;
-            }
-            const int plug = choice.mode >= 0 ? choice.mode : firstMode;
-            if (plug < 0 || spec.productIds[plug] < 0) {
+            bool offered = false;
+            for (const ModelRecord& mode : info.Modes())
+                offered |= mode.deviceType == choice.deviceType && (choice.mode < 0 || mode.modeValue == choice.mode);
+            if (!offered) {
                 std::fprintf(stderr, "vantrel: no configured model %d with connection %d to simulate\n",
                              choice.deviceType, choice.mode);
                 continue;
             }
-            const int id = hid.AddKeyboard(spec);
-            const auto state = stateFolder / (std::to_string(choice.deviceType) + "-" + std::to_string(id) + ".state");
-            hid.With(id, [&](SimKeyboard& k) { return k.Load(state); });
-            keyboards.emplace_back(id, state);
-            hid.Plug(id, plug);
+            const auto [id, firstMode] = Add(info, choice.deviceType);
+            if (id >= 0) hid.Plug(id, choice.mode >= 0 ? choice.mode : firstMode);
         }
     }
+    int Find(int deviceType) {
+        std::lock_guard lock(mutex);
+        for (const Entry& k : keyboards)
+            if (k.deviceType == deviceType) return k.id;
+        return -1;
+    }
+    std::vector<std::pair<int, int>> List() {
+        std::lock_guard lock(mutex);
+        std::vector<std::pair<int, int>> out;
+        for (const Entry& k : keyboards) out.emplace_back(k.id, k.deviceType);
+        return out;
+    }
     void Save() {
-        // Not a structured binding: clang 14, which checks the locks, cannot capture one.
-        for (const auto& keyboard : keyboards)
-            hid.With(keyboard.first, [&](SimKeyboard& k) { return k.Save(keyboard.second); });
+        std::lock_guard lock(mutex);
+        for (const Entry& keyboard : keyboards)
+            hid.With(keyboard.id, [&](SimKeyboard& k) { return k.Save(keyboard.state); });
     }
 };
-
 
 Session::Session(Folders folders, Options options, const LanguageTexts& texts, std::FILE* report,
                  std::function<void()> quit, SessionView* view)
@@ -156,6 +188,16 @@ LightState& Session::Light() {
 
 SimulatedHid* Session::Simulator() {
     return simulation_ ? &simulation_->hid : nullptr;
+}
+
+int Session::SimulatedKeyboard(int deviceType) {
+    if (!simulation_) return -1;
+    const int id = simulation_->Find(deviceType);
+    return id >= 0 ? id : simulation_->Add(*info_, deviceType).first;
+}
+
+std::vector<std::pair<int, int>> Session::SimulatedKeyboards() {
+    return simulation_ ? simulation_->List() : std::vector<std::pair<int, int>>();
 }
 
 bool Session::Open(std::string* error) {

@@ -29,6 +29,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace vantrel {
 
@@ -72,6 +74,11 @@ public:
     const LanguageTexts& Texts() const { return texts_; }
     const Folders& GetFolders() const { return folders_; }
     SimulatedHid* Simulator();
+    // The simulated keyboard of a model (its id in Simulator()), added unplugged when the
+    // simulation has none of it yet; -1 without a simulation or for a model not configured.
+    int SimulatedKeyboard(int deviceType);
+    // Every simulated keyboard: its id and device type.
+    std::vector<std::pair<int, int>> SimulatedKeyboards();
 
 private:
     Folders folders_;

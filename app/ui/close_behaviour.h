@@ -50,6 +50,8 @@ public:
     // The tooltip again (at start and after a language change).
     void UpdateTooltip();
     bool TrayAvailable() const { return tray_ && tray_->Available(); }
+    // The icon, once it exists (the window is made first).
+    void SetTray(const Tray* tray) { tray_ = tray; }
 
 private:
     SettingsStore& settings_;

@@ -4,6 +4,7 @@
 
 #include "app/core/status.h"
 #include "app/ui/file_chooser.h"
+#include "app/ui/keyboard_view_sink.h"
 #include "app/ui/page.h"
 #include "app/ui/ui_thread.h"
 
@@ -59,6 +60,9 @@ public:
     virtual int CurrentTab() const = 0;
     // Tells every page but `from` to read the stored state again.
     virtual void Broadcast(ReloadReason reason, const Page* from) = 0;
+    // The page takes the layout of keyboard view `view` (0x01, 0x04, 0x40) itself; without a
+    // sink the window fills the view's control (67, 72, 243) with the keys.
+    virtual void OwnKeyboardView(int /*view*/, KeyboardViewSink* /*sink*/) {}
 };
 
 } // namespace vantrel::ui

@@ -114,6 +114,20 @@ int PaintManager::RemoveControl(MControl* control) {
     return 1;
 }
 
+std::unique_ptr<MControl> PaintManager::TakeControl(MControl* control, unsigned* kind) {
+    unsigned from = 1;
+    std::unique_ptr<MControl> owned = controls_.Take(control);
+    if (!owned) {
+        owned = areas_.Take(control);
+        from = 0;
+    }
+    if (!owned) return nullptr;
+    ForgetControl(control);
+    InvalidateRect(owned->GetRect());
+    if (kind) *kind = from;
+    return owned;
+}
+
 void PaintManager::RemoveAllControls() {
     std::vector<std::unique_ptr<MControl>> areas = areas_.TakeAll(), controls = controls_.TakeAll();
     for (auto* list : {&areas, &controls})

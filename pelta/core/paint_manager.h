@@ -92,6 +92,9 @@ public:
     std::vector<MControl*> GetControls() const { return controls_.Snapshot(); }
     std::vector<MControl*> GetAreas() const { return areas_.Snapshot(); }
     int RemoveControl(MControl* control);
+    // Hands a top-level control over to a new owner (a page container) without deleting it;
+    // *kind tells which list it was in. Null when it is not a top-level control here.
+    std::unique_ptr<MControl> TakeControl(MControl* control, unsigned* kind);
     void RemoveAllControls();
     // A control leaving the tree: drop every reference to it and its subtree.
     void ForgetControl(MControl* control);

@@ -90,12 +90,55 @@ check "colour green" 128 "$(value "$state/100-0.state" a.colours $((4 * light + 
 check "bad colour file" 2 "$(printf 'A blue\n' >"$home/bad.txt"; code $A light keys "$home/bad.txt")"
 
 # A running Vantrel answers instead, so the two never drive the keyboard at once.
-"$program" --simulate=201 >/dev/null 2>&1 &
-pid=$!
-for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/Vantrel.sock" ] && break; sleep 0.05; done
-sleep 0.5
+socket=$XDG_RUNTIME_DIR/Vantrel.sock
+start_program() { # start_program ARGS...: the program in the background, once its socket answers
+  "$program" "$@" >"$home/program.out" 2>&1 &
+  pid=$!
+  for _ in $(seq 200); do [ -S "$socket" ] && break; sleep 0.05; done
+  sleep 0.5
+}
+stop_program() { send_quit "$socket"; wait $pid; }
+sentence() { # one line that starts with a capital and ends with a full stop
+  local text=${1#vantrelctl: }
+  [ "$(wc -l <<<"$1")" -eq 1 ] && [[ $text =~ ^[A-Z].*[.]$ ]] && echo yes || echo "no: $1"
+}
+
+out=$("$ctl" sim plug K100 2>&1); status=$?
+check "sim without a program: usage" 2 "$status"
+check "sim without a program: a sentence" yes "$(sentence "$out")"
+
+start_program --simulate=201
 check "handed over" "Keyboard: Vantrel T201 via cable" "$("$ctl" status 2>&1 | head -n 1)"
-send_quit "$XDG_RUNTIME_DIR/Vantrel.sock"
-wait $pid
+found() { "$ctl" list | sed -n '/^Keyboards found:/,$p' | tail -n +2 | sed 's/^ *//' | sort | paste -sd '|'; }
+check "sim plug a model not simulated yet" 0 "$(code "$ctl" sim plug K100)"
+check "both found" "Vantrel K100 via cable|Vantrel T201 via cable" "$(found)"
+check "sim plug by type and connection" 0 "$(code "$ctl" sim plug 201:bluetooth)"
+check "sim unplug one connection" 0 "$(code "$ctl" sim unplug 'Vantrel T201:usb')"
+check "the program saw both notices" "Vantrel K100 via cable|Vantrel T201 via Bluetooth" "$(found)"
+check "sim unplug every connection" 0 "$(code "$ctl" sim unplug t201)"
+check "unplugged" "Vantrel K100 via cable" "$(found)"
+check "sim list" "Vantrel T201: unplugged|Vantrel K100: plugged in via cable" "$("$ctl" sim list | paste -sd '|')"
+for bad in "plug K999" "plug K100:bluetooth" "plug K100:carrier-pigeon" "fault K100 vanish soon" "wobble K100"; do
+  out=$("$ctl" sim $bad 2>&1); status=$?
+  check "sim $bad refused" "2 yes" "$status $(sentence "$out")"
+done
+stop_program
+
+# A keyboard pulled out in the middle of a write: the command fails and says so, the keyboard comes
+# back with a plug, and the next write lands.
+start_program --simulate=100
+check "sim fault vanish" 0 "$(code "$ctl" sim fault K100 vanish 3)"
+out=$("$ctl" key set A key:b 2>&1); status=$?
+check "write to a vanishing keyboard fails" "1 yes" "$status $(sentence "$out")"
+check "vanished" "Vantrel K100: vanished" "$("$ctl" sim list | grep K100)"
+check "plugged back" 0 "$(code "$ctl" sim plug K100)"
+check "write after replug" 0 "$(code "$ctl" key set A key:c)"
+stop_program
+check "replugged keyboard took the write" 6 "$(value "$state/100-0.state" a.keys $((2 * index)))"
+
+start_program
+out=$("$ctl" sim plug K100 2>&1); status=$?
+check "sim on real keyboards: usage" "2 yes" "$status $(sentence "$out")"
+stop_program
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

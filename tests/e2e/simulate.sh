@@ -7,7 +7,7 @@ source "$(dirname "$0")/../support/scratch_home.sh"
 make_scratch_home
 trap 'kill $pid 2>/dev/null || true; rm -rf "$home"' EXIT
 
-"$program" --simulate=201:1 --trace-hid "$home/receiver.txt" >"$home/out.txt" 2>"$home/err.txt" &
+"$program" --no-window --simulate=201:1 --trace-hid "$home/receiver.txt" >"$home/out.txt" 2>"$home/err.txt" &
 pid=$!
 for _ in $(seq 100); do grep -q '^connection:' "$home/out.txt" 2>/dev/null && break; sleep 0.05; done
 grep -qx 'connection: Vantrel T201 via 2.4 GHz receiver' "$home/out.txt" || { echo "no connection"; cat "$home"/*.txt; exit 1; }
@@ -25,7 +25,7 @@ fi
 state="$XDG_DATA_HOME/Vantrel Files/simulator/201-0.state"
 for signal in TERM INT; do
   rm -f "$state" "$home/trace.txt"
-  "$program" --simulate=201:0 --trace-hid "$home/trace.txt" >"$home/out.txt" 2>"$home/err.txt" &
+  "$program" --no-window --simulate=201:0 --trace-hid "$home/trace.txt" >"$home/out.txt" 2>"$home/err.txt" &
   pid=$!
   for _ in $(seq 100); do grep -q 'feature-in' "$home/trace.txt" 2>/dev/null && break; sleep 0.05; done
   kill -"$signal" "$pid"

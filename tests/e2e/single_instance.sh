@@ -7,7 +7,7 @@ source "$(dirname "$0")/../support/scratch_home.sh"
 make_scratch_home
 trap 'kill $first 2>/dev/null || true; rm -rf "$home"' EXIT
 
-LANG=es_ES.UTF-8 "$program" 2>"$home/first.log" &
+LANG=es_ES.UTF-8 "$program" --no-window 2>"$home/first.log" &
 first=$!
 for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/Vantrel.sock" ] && break; sleep 0.05; done
 [ -S "$XDG_RUNTIME_DIR/Vantrel.sock" ] || { echo "no instance socket"; cat "$home/first.log"; exit 1; }

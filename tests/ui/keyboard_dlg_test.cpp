@@ -1,0 +1,102 @@
+// The main window's own rules: which page a tab or a chosen device opens, what the close and
+// minimise buttons take, and the device list as the connection shows it.
+#include "pelta/controls/static_text.h"
+#include "pelta/controls/tab.h"
+#include "pelta/keyboard/device_ctrl.h"
+#include "tests/ui/window_fixture.h"
+
+namespace vantrel::ui::testing {
+namespace {
+
+constexpr int kHomeTabY = 100;   // the first item of the strip (60 to 140)
+constexpr int kFirstRowY = 337;  // the device list's first row (318 to 356), its second 50 lower
+constexpr int kListX = 646;
+
+class KeyboardDlgTest : public WindowTest {};
+
+TEST_F(KeyboardDlgTest, HomeTabHidesTheStripAndChoosingTheLoadedDeviceOpensItsPageAndQueuesNothing) {
+    // Both keyboards on their cables; the T201 (family B) is the loaded model and got its key
+    // page from the connection logic.
+    ASSERT_EQ(session->Info().Model().deviceType, 201);
+    EXPECT_EQ(window->CurrentTab(), kKeysTab);
+    EXPECT_TRUE(Shown(kTabStripId));
+    EXPECT_TRUE(Shown(kConnectionIconId));
+    ASSERT_EQ(Control<Pelta::CDeviceCtrl>(kDeviceListId)->GetItems().size(), 2u);
+
+    Click(40, kHomeTabY);
+    EXPECT_EQ(window->CurrentTab(), kHomeTab);
+    EXPECT_EQ(session->State().currentPage, kHomeTab);
+    EXPECT_FALSE(Shown(kTabStripId));
+    EXPECT_FALSE(Shown(kTabBackgroundId));
+    EXPECT_TRUE(Shown(kContainerOfTab[kHomeTab]));
+    EXPECT_EQ(Control<Pelta::MText>(kPageTitleId)->GetTitle(), u"");
+
+    const uint64_t before = TasksQueued();
+    Click(kListX, kFirstRowY + 50); // the T201, the model loaded now
+    EXPECT_EQ(window->CurrentTab(), kKeysTab);
+    EXPECT_TRUE(Shown(kTabStripId));
+    EXPECT_TRUE(Shown(kContainerOfTab[kKeysTab]));
+    EXPECT_FALSE(Shown(kContainerOfTab[kHomeTab]));
+    EXPECT_EQ(Control<Pelta::MText>(kPageTitleId)->GetTitle(), texts->GetLanguageText(51));
+    EXPECT_EQ(TasksQueued(), before) << "choosing the loaded model queued work";
+}
+
+TEST_F(KeyboardDlgTest, ChoosingAnotherModelLoadsItAndQueuesTheModelChange) {
+    Click(40, kHomeTabY);
+    const uint64_t before = TasksQueued();
+    Click(kListX, kFirstRowY); // the K100
+    EXPECT_EQ(session->Info().Model().deviceType, 100);
+    EXPECT_GT(TasksQueued(), before);
+    EXPECT_EQ(window->CurrentTab(), kKeysTab);
+    // The connection follows the model now loaded: the K100's description and its page flags.
+    EXPECT_EQ(session->State().deviceType, 100);
+}
+
+TEST_F(KeyboardDlgTest, OrdinaryButtonsTakeOnlyClicks) {
+    // A press notice of the close button is not a click: the window stays.
+    window->OnMessage(kCloseId, Pelta::NOTIFY_PRESS, 0, 0);
+    window->OnMessage(kMinimiseId, Pelta::NOTIFY_PRESS, 0, 0);
+    Settle();
+    EXPECT_NE(window->GetSafeHwnd(), 0u);
+    EXPECT_FALSE(window->IsIconic());
+    Click(1280 - 35, 35); // the close button itself
+    EXPECT_EQ(window->GetSafeHwnd(), 0u);
+}
+
+TEST_F(KeyboardDlgTest, AnimationTickRunsOnlyOnPagesThatAnimate) {
+    EXPECT_FALSE(window->Animating()); // the key page: nothing moves
+    Control<Pelta::MTabCtrl>(kTabStripId)->SetSelectItem(kLightTab);
+    EXPECT_TRUE(window->Animating());
+    Control<Pelta::MTabCtrl>(kTabStripId)->SetSelectItem(kMacrosTab);
+    EXPECT_FALSE(window->Animating());
+    EXPECT_EQ(session->State().currentPage, kMacrosTab);
+}
+
+class WirelessFamilyBTest : public WindowTest {
+protected:
+    std::vector<SimulatedKeyboardChoice> Keyboards() const override { return {{201, 1}}; }
+};
+
+TEST_F(WirelessFamilyBTest, ChoosingAFamilyBKeyboardOnItsReceiverOpensTheLightPage) {
+    Click(40, kHomeTabY);
+    ASSERT_EQ(window->CurrentTab(), kHomeTab);
+    Click(kListX, kFirstRowY); // the connected T201 comes first
+    EXPECT_EQ(window->CurrentTab(), kLightTab);
+    EXPECT_TRUE(Shown(kContainerOfTab[kLightTab]));
+}
+
+class NoKeyboardTest : public WindowTest {
+protected:
+    // A model that is not configured: nothing is plugged.
+    std::vector<SimulatedKeyboardChoice> Keyboards() const override { return {{999, 0}}; }
+};
+
+TEST_F(NoKeyboardTest, WithoutAKeyboardTheHomePageShowsTheStatusAndNoConnection) {
+    EXPECT_EQ(window->CurrentTab(), kHomeTab);
+    EXPECT_FALSE(Shown(kTabStripId));
+    EXPECT_FALSE(Shown(kConnectionIconId));
+    EXPECT_EQ(Control<Pelta::MText>(kStatusId)->GetTitle(), texts->GetLanguageText(61));
+}
+
+} // namespace
+} // namespace vantrel::ui::testing
