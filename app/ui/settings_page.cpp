@@ -28,6 +28,7 @@ constexpr unsigned kVCentre = 4;
 constexpr int kRestoreDefaultsQuestion = 167;
 constexpr int kRestoreDefaultsCaption = 168;
 constexpr int kKeyboardViewMode = 102;
+constexpr int kSettingsViewFlag = 0x40;
 
 // Each control's text number.
 constexpr struct {
@@ -110,9 +111,9 @@ void SettingsPage::Build() {
         bar->SetShowText(1);
         bar->SetTextColor(kWhite);
     }
-    // Placed and filled by the layout reading when the model's description asks for it.
-    if (auto* view = dynamic_cast<Pelta::KeyboardCtrl*>(w.CreateControl(u"KeyboardCtrl", kSettingsKeyboard, {}, u"", 1, 0)))
+    if (auto* view = dynamic_cast<Pelta::KeyboardCtrl*>(w.CreateControl(u"KeyboardCtrl", kSettingsKeyboard, {}, u"", 0, 0)))
         view->SetKeyboardCtrlMode(kKeyboardViewMode);
+    host_.OwnKeyboardView(kSettingsViewFlag, this);
 
     // Shown only where the key page lends its restore: a button that does nothing is worse than none.
     if (Pelta::MControl* c = w.GetControl(kRestoreKeysButton)) c->SetControlVisible(restoreDefaultKeys_ ? 1 : 0);

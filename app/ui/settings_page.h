@@ -6,6 +6,7 @@
 #include "app/core/autostart.h"
 #include "app/core/language.h"
 #include "app/ui/page.h"
+#include "app/ui/keyboard_view_sink.h"
 #include "app/ui/page_host.h"
 #include "app/update/updates.h"
 
@@ -27,7 +28,7 @@ inline constexpr unsigned kKeepLiveBox = 244;
 inline constexpr unsigned kDownloadProgress = 245;
 inline constexpr unsigned kUpdateHolder = 246; // the update buttons are panel controls
 
-class SettingsPage final : public Page, public UpdatePage {
+class SettingsPage final : public Page, public UpdatePage, public KeyboardViewSink {
 public:
     // `restoreDefaultKeys` is the key page's own "restore default keys" (button 239), so that the
     // keys are reset by the code that shows them.
@@ -45,6 +46,12 @@ public:
     void SetUpgradeStatus(int button) override;
     int ShowMessageBox(int text, int caption, int buttons) override;
     void Progress(int percent) override;
+
+    // KeyboardViewSink: the models' layouts place the settings view over this page's own controls,
+    // where it would hide them and offers nothing to do, so it takes the layout and stays hidden.
+    void ClearKeys() override {}
+    void SetKeyboard(const Rect&, const std::u16string&, int, int) override {}
+    void AddKey(const KeyLayoutItem&) override {}
 
     // The operations of the page's controls; 1 when they acted, 0 when the user declined.
     int SelectLanguage();
