@@ -131,7 +131,10 @@ bool Updates::DownloadAndStart(const std::u16string& base, const std::string& pr
     std::filesystem::remove(package, ec);
 
     const std::string address = WideToUtf8(base) + "//" + packageName; // two slashes, whatever the base ends with
-    if (http_.DownloadFile(address, package, [this](int p) { page_.Progress(p); }) != 1) return false;
+    if (http_.DownloadFile(address, package, [this](int p) { page_.Progress(p); }) != 1) {
+        page_.Progress(-1); // the progress shown ends with the failed download
+        return false;
+    }
     if (!std::filesystem::is_regular_file(package, ec)) return false;
 
     std::string sums;

@@ -194,6 +194,9 @@ TEST_F(SettingsPageTest, UpdateButtonsShowTheBadgeAndTheDownloadProgress) {
     EXPECT_EQ(bar->GetProgress(), 40);
     page->Progress(100);
     EXPECT_FALSE(bar->IsVisible()) << "gone when the download ended";
+    page->Progress(30);
+    page->Progress(-1);
+    EXPECT_FALSE(bar->IsVisible()) << "gone when the download failed";
 
     // The worker's question waits for the answer given on the window's thread.
     host->answers.push_back(kAnswerYes);
