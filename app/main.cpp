@@ -8,6 +8,8 @@
 #include "app/core/settings.h"
 #include "app/core/single_instance.h"
 #include "app/core/startup.h"
+#include "app/core/user_settings.h"
+#include "app/ui/tray_window.h"
 #include "app/core/text_encoding.h"
 #include "app/device/product.h"
 #include "app/session/session.h"
@@ -106,13 +108,15 @@ std::string HandleRequest(const std::string& request) {
 
 // Without a window: the session runs until the quit message or a signal.
 int RunHeadless(SingleInstance& instance, const Folders& folders, const Options& options, const LanguageTexts& texts,
-                const std::u16string& product) {
+                SettingsStore& settings, const std::u16string& product) {
     std::string error;
     Session session(folders, options, texts, stdout, RequestQuit);
     if (!session.Open(&error)) {
         std::fprintf(stderr, "vantrel: %s\n", error.c_str());
         return 1;
     }
+    // Live colours in the background, when the user asked for them.
+    session.State().keepLiveLighting = ReadKeepLiveLighting(settings);
     session.Start(true);
     runningSession = &session;
     std::fprintf(stderr, "%s: running without a window (language %d); stop with Ctrl+C.\n",
@@ -144,18 +148,19 @@ int RunWindow(SingleInstance& instance, const Folders& folders, const Options& o
         return 1;
     }
     view.SetQueue(&session.TaskQueue());
+    session.State().keepLiveLighting = ReadKeepLiveLighting(settings);
     session.Start(true);
     runningSession = &session;
     {
-        ui::KeyboardDlg window(session, texts, settings, uiThread);
+        ui::TrayWindow window(session, texts, settings, uiThread, view);
         view.Attach(&window);
         mainWindow = &window;
-        const Pelta::HWND hwnd = window.Open(product);
+        const Pelta::HWND hwnd = window.Open(product, options.minimized);
         if (!hwnd) {
             std::fprintf(stderr, "vantrel: cannot open the main window (no display?); --no-window runs without one\n");
         } else {
             windowHandle = hwnd;
-            view.SetVisible(true);
+            view.SetVisible(window.IsWindowVisible() && !window.IsIconic()); // hidden when started minimised
             {
                 std::lock_guard lock(windowMutex);
                 windowThread = &uiThread;
@@ -234,6 +239,6 @@ int main(int argc, char** argv) {
         RequestQuit();
     }).detach();
 
-    if (options->noWindow) return RunHeadless(instance, folders, *options, texts, product);
+    if (options->noWindow) return RunHeadless(instance, folders, *options, texts, settings, product);
     return RunWindow(instance, folders, *options, texts, settings, product);
 }

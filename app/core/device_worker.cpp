@@ -14,8 +14,10 @@ DeviceWorker::~DeviceWorker() {
 }
 
 bool DeviceWorker::StreamDue() const {
-    return state_.deviceFound && window_.IsWindowVisible() && state_.currentPage == kLightingPage &&
-           state_.deviceType < 200 && (state_.lightCapabilities & kLiveColourModes) != 0;
+    // Live modes follow the light page while it is seen, or always when the user asked for that.
+    const bool seen = window_.IsWindowVisible() && state_.currentPage == kLightingPage;
+    return state_.deviceFound && (seen || state_.keepLiveLighting) && state_.deviceType < 200 &&
+           (state_.lightCapabilities & kLiveColourModes) != 0;
 }
 
 std::chrono::steady_clock::time_point DeviceWorker::IdleUntil(std::chrono::steady_clock::time_point periodEnd) {

@@ -18,6 +18,7 @@ struct WorkerState {
     std::atomic<int> deviceType{0};        // device type of the loaded model
     std::atomic<int> currentPage{0};       // page index of the main window; 3 is lighting
     std::atomic<unsigned> lightCapabilities{0}; // capability bits of the current light mode
+    std::atomic<bool> keepLiveLighting{false};  // stream live colours while the light page is not seen
 };
 
 inline constexpr int kLightingPage = 3;

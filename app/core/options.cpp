@@ -5,7 +5,8 @@
 namespace vantrel {
 
 const char* const kUsage =
-    "Usage: vantrel [--simulate[=MODELS]] [--trace-hid FILE] [--no-window]\n"
+    "Usage: vantrel [--minimized] [--simulate[=MODELS]] [--trace-hid FILE] [--no-window]\n"
+    "  --minimized         start in the notification area (minimised where there is none)\n"
     "  --simulate          use simulated keyboards instead of real ones: one of each configured model\n"
     "  --simulate=MODELS   the simulated keyboards, by device type and optional connection mode,\n"
     "                      for example --simulate=100,201:1 (a K100 on cable, a T201 on its receiver)\n"
@@ -29,6 +30,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         const std::string& arg = args[i];
         if (arg == "--help" || arg == "-h") {
             options.help = true;
+        } else if (arg == "--minimized") {
+            options.minimized = true;
         } else if (arg == "--no-window") {
             options.noWindow = true;
         } else if (arg == "--simulate") {

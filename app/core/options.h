@@ -18,6 +18,7 @@ struct Options {
     std::string traceFile;
     bool noWindow = false; // headless: no main window
     bool help = false;
+    bool minimized = false; // started with the session: into the tray (minimised without one)
 };
 
 // Nothing and a message in `error` for a bad command line.

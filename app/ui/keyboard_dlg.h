@@ -79,8 +79,8 @@ public:
     void SetDeviceState(int deviceType, int state);
     void SetStatusText(const std::u16string& text);
     void SelectTabItem(int item);
-    void ShowConnected(const std::u16string& title, const std::u16string& picture);
-    void ShowDisconnected(bool hideTopArea);
+    virtual void ShowConnected(const std::u16string& title, const std::u16string& picture);
+    virtual void ShowDisconnected(bool hideTopArea);
     void ShowInaccessible(const std::vector<InaccessibleInterface>& interfaces);
     void CloseSecondaryWindows();
 

@@ -156,8 +156,10 @@ bool Updates::DownloadAndStart(const std::u16string& base, const std::string& pr
     std::filesystem::remove(package, ec);
 
     const std::string address = WideToUtf8(base) + "//" + packageName; // two slashes, whatever the base ends with
-    if (Status got = http_.DownloadFile(address, package, [this](int p) { page_.Progress(p); }); !got)
+    if (Status got = http_.DownloadFile(address, package, [this](int p) { page_.Progress(p); }); !got) {
+        page_.Progress(-1); // the progress shown ends with the failed download
         return fail(std::move(got));
+    }
     if (!std::filesystem::is_regular_file(package, ec))
         return fail(Status(StatusCode::kNotFound, package.string() + ": the download is gone"));
 

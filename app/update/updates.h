@@ -49,6 +49,7 @@ public:
     virtual ~UpdatePage() = default;
     virtual void SetUpgradeStatus(int button) = 0;
     virtual int ShowMessageBox(int text, int caption, int buttons) = 0;
+    // 0 to 100 while a download runs; -1 when it failed.
     virtual void Progress(int /*percent*/) {}
     // A download the user asked for failed: the address or file and the cause.
     virtual void ShowError(const Status& /*failure*/) {}

@@ -134,19 +134,26 @@ TEST(DeviceWorker, StreamsLiveColoursOnlyWhenIdleOnTheLightingPageOfFamilyA) {
         const char* name;
         bool found;
         bool visible;
+        bool keepLive;
         int page;
         int type;
         unsigned caps;
         bool streams;
     } cases[] = {
-        {"music mode", true, true, 3, 100, 0x200, true},
-        {"screen mode", true, true, 3, 199, 0x400, true},
-        {"no live mode", true, true, 3, 100, 0x100, false},
-        {"device type 200", true, true, 3, 200, 0x600, false},
-        {"family B", true, true, 3, 250, 0x600, false},
-        {"other page", true, true, 2, 100, 0x600, false},
-        {"hidden window", true, false, 3, 100, 0x600, false},
-        {"no keyboard", false, true, 3, 100, 0x600, false},
+        {"music mode", true, true, false, 3, 100, 0x200, true},
+        {"screen mode", true, true, false, 3, 199, 0x400, true},
+        {"no live mode", true, true, false, 3, 100, 0x100, false},
+        {"device type 200", true, true, false, 3, 200, 0x600, false},
+        {"family B", true, true, false, 3, 250, 0x600, false},
+        {"other page", true, true, false, 2, 100, 0x600, false},
+        {"hidden window", true, false, false, 3, 100, 0x600, false},
+        {"no keyboard", false, true, false, 3, 100, 0x600, false},
+        // Kept live: the window's state no longer matters, the keyboard and the mode still do.
+        {"kept live, hidden", true, false, true, 3, 100, 0x200, true},
+        {"kept live, other page", true, true, true, 0, 100, 0x400, true},
+        {"kept live, no live mode", true, false, true, 3, 100, 0x100, false},
+        {"kept live, family B", true, false, true, 3, 250, 0x600, false},
+        {"kept live, no keyboard", false, false, true, 3, 100, 0x600, false},
     };
     for (const Case& c : cases) {
         DeviceTaskQueue queue;
@@ -156,6 +163,7 @@ TEST(DeviceWorker, StreamsLiveColoursOnlyWhenIdleOnTheLightingPageOfFamilyA) {
         state.currentPage = c.page;
         state.deviceType = c.type;
         state.lightCapabilities = c.caps;
+        state.keepLiveLighting = c.keepLive;
         recorder.visible = c.visible;
         DeviceWorker worker(queue, state, recorder, recorder);
         worker.Run();

@@ -48,6 +48,11 @@ desktop-file-validate "$root/usr/share/applications/org.vantrel.Vantrel.desktop"
 appstreamcli validate --no-net --explain "$root/usr/share/metainfo/org.vantrel.Vantrel.metainfo.xml" ||
     fail "AppStream metadata"
 bash -n "$root/usr/share/bash-completion/completions/vantrelctl" || fail "completion script"
+# Every screenshot the software centre shows is one the screenshot script makes.
+shots=$(cd "$(dirname "$0")/../../docs/screenshots" 2>/dev/null && ls *.png 2>/dev/null || true)
+for shot in $(grep -o 'screenshots/[a-z_-]*\.png' "$root/usr/share/metainfo/org.vantrel.Vantrel.metainfo.xml" | sed 's|.*/||'); do
+    [ -z "$shots" ] || grep -qxF "$shot" <<<"$shots" || fail "the metadata shows $shot, which docs/screenshots lacks"
+done
 for page in vantrel vantrelctl; do
     warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l \
         "$root/usr/share/man/man1/$page.1" 2>&1 >/dev/null)
