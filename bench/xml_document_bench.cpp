@@ -61,7 +61,7 @@ void BM_XmlDocumentLoadFile(benchmark::State& state) {
     std::ofstream(file, std::ios::binary) << Document();
     for (auto _ : state) {
         vantrel::XmlDocument doc;
-        bool ok = doc.LoadFile(file);
+        bool ok = doc.LoadFile(file).ok();
         benchmark::DoNotOptimize(ok);
         if (!ok) state.SkipWithError("load failed");
     }

@@ -60,10 +60,7 @@ Status Autostart::Enable() const {
     const std::filesystem::path file = EntryFile();
     if (!EnsureFolder(folder_))
         return Status(StatusCode::kReadOnly, folder_.string() + " cannot be created, so Vantrel cannot start with the system");
-    std::string error;
-    if (!WriteFileAtomically(file, Entry(), &error))
-        return Status(StatusCode::kReadOnly, file.string() + " cannot be written: " + error);
-    return {};
+    return WriteFileAtomically(file, Entry());
 }
 
 Status Autostart::Disable() const {

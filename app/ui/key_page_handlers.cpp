@@ -15,7 +15,7 @@
 namespace vantrel::ui {
 namespace {
 
-constexpr int kNoProfileText = 151, kNoProfileCaption = 152;
+constexpr int kNoProfileText = 344, kNoProfileCaption = 345;
 constexpr int kImportTitle = 26, kExportTitle = 27;
 constexpr int kMenuWidth = 220;
 

@@ -10,6 +10,9 @@ import xml.etree.ElementTree as E
 for k in E.parse('$source_dir/data/layouts/k100.xml').iter('key'):
     if int(k.get('code'), 16) == 4: print(k.get('key_index'))")
 
+# The user chose "exit" in the close dialog before: the close button ends the program.
+mkdir -p "$XDG_CONFIG_HOME/Vantrel"
+printf '[settings]\nexit_mode=2\n' >"$XDG_CONFIG_HOME/Vantrel/settings.ini"
 e2e_start --simulate=100
 e2e_wait 5 e2e_state_is connection-icon 1 || e2e_fail "the K100 is not shown connected"
 

@@ -24,9 +24,10 @@ e2e_state_is tabstrip 1 || e2e_fail "the tab strip did not come back"
 e2e_state_is page-1 1 || e2e_fail "the key page container is not shown"
 e2e_pass "choosing the K100 opens the key page"
 
-# A press on the background (no control there) drags the window with the pointer.
+# A press on the background (the caption band: no control takes it) drags the window with the
+# pointer.
 read -r x0 y0 < <(e2e_window_position)
-xdotool mousemove --window "$E2E_WINDOW" 300 650 mousedown 1
+xdotool mousemove --window "$E2E_WINDOW" 400 30 mousedown 1
 for step in 1 2 3 4 5; do xdotool mousemove_relative -- 20 10; sleep 0.05; done
 xdotool mouseup 1
 moved() { read -r x1 y1 < <(e2e_window_position); [ "$x1" -ne "$x0" ] && [ "$y1" -ne "$y0" ]; }

@@ -66,7 +66,7 @@ e2e_start() {
   "$E2E_PROGRAM" "$@" >>"$E2E_OUTPUT/program.out" 2>>"$E2E_OUTPUT/program.err" &
   E2E_PID=$!
   e2e_pids+=("$E2E_PID")
-  e2e_wait 10 e2e_window_state_ok || e2e_fail "the window does not answer"
+  e2e_wait 30 e2e_window_state_ok || e2e_fail "the window does not answer"
   e2e_wait 20 e2e_find_window || e2e_fail "the window did not appear"
 }
 

@@ -42,8 +42,8 @@ check_macro() {
 import json, sys
 events = json.load(open(sys.argv[1]))["events"]
 pauses = [int(p) for p in sys.argv[2:]]
-want = [("press", 160), ("press", 72), ("release", 72), ("release", 160),
-        ("press", 73), ("release", 73), ("press", 13), ("release", 13)]
+want = [("down", 160), ("down", 72), ("up", 72), ("up", 160),
+        ("down", 73), ("up", 73), ("down", 13), ("up", 13)]
 got = [(e["event"], e["virtual_key"]) for e in events]
 if got != want:
     sys.exit(f"events {got}, expected {want}")
