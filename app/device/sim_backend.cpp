@@ -72,7 +72,7 @@ void SimulatedHid::DenyOpen(int keyboard, bool deny) {
 }
 
 bool SimulatedHid::Present(int keyboard, int mode) const {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     return mode >= 0 && mode < 3 && keyboards_.at(static_cast<size_t>(keyboard))->present[mode];
 }
 
