@@ -13,6 +13,7 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <utility>
 
 namespace vantrel {
 
@@ -21,16 +22,28 @@ namespace vantrel {
 class SessionTasks final : public LinkTasks {
 public:
     SessionTasks(Connection& connection, HidDeviceList& link, const DeviceInfo& info, Updates& updates,
-                 SessionView& host, Store& store, KeyWriteRequest& keyRequest, WorkerState& state)
+                 SessionView& host, Store& store, KeyWriteRequest& keyRequest, WorkerState& state,
+                 DeviceTaskQueue& queue)
         : LinkTasks(connection), link_(link), info_(info), updates_(updates), host_(host), store_(store),
-          keyRequest_(keyRequest), state_(state) {}
+          keyRequest_(keyRequest), state_(state), queue_(queue) {}
     void ApplyLight(KeyboardFamily family) override {
-        const int profile = store_.GetActiveProfile();
-        LightRecord light;
-        if (store_.GetLight(profile, store_.GetActiveLightMode(profile), &light))
-            SendLight(link_, family, connection_.ConnectionKind(), light, lightState_.perKeySlot, lightState_.modeSent);
+        Tracked(kApplyLight, [&] {
+            const int profile = store_.GetActiveProfile();
+            LightRecord light;
+            if (store_.GetLight(profile, store_.GetActiveLightMode(profile), &light))
+                SendLight(link_, family, connection_.ConnectionKind(), light, lightState_.perKeySlot, lightState_.modeSent);
+        });
     }
-    void WriteKeyColours(KeyboardFamily) override { vantrel::WriteKeyColours(store_, link_, info_.Layout().lightPosition); }
+    void WriteKeyColours(KeyboardFamily) override {
+        Tracked(kWriteKeyColours, [&] { vantrel::WriteKeyColours(store_, link_, info_.Layout().lightPosition); });
+    }
+    // After a connection: what a keyboard that went away in the middle of a write holds is half
+    // old, half new; it gets the stored state again, whole.
+    void SyncDevice() override {
+        LinkTasks::SyncDevice();
+        if (!connection_.DeviceFound()) return;
+        for (int task : std::exchange(unfinished_, {})) queue_.Queue(task);
+    }
     // The music analysis and the screen sampler start with the first scan; they work only while
     // the light page shows their mode.
     void StartAudioAnalysis() override {
@@ -53,8 +66,10 @@ public:
     }
     void StopLevelCapture() { level_.Stop(); }
     void WriteKeys(KeyboardFamily family) override {
-        KeyWriteContext ctx{store_, link_, store_.GetActiveProfile(), info_.Layout().keyPosition, layout_};
-        WriteKeysWithMacros(family, ctx, keyRequest_);
+        Tracked(kWriteKeys, [&] {
+            KeyWriteContext ctx{store_, link_, store_.GetActiveProfile(), info_.Layout().keyPosition, layout_};
+            WriteKeysWithMacros(family, ctx, keyRequest_);
+        });
     }
     void ScanDevices() override {
         LinkTasks::ScanDevices();
@@ -71,6 +86,14 @@ public:
     }
 
 private:
+    // Runs a write task; a write the keyboard did not take is remembered for the next connection.
+    template <typename Write>
+    void Tracked(int task, Write&& write) {
+        const unsigned failedBefore = link_.FailedWrites();
+        write();
+        if (link_.FailedWrites() != failedBefore) unfinished_.insert(task);
+    }
+
     HidDeviceList& link_;
     const DeviceInfo& info_;
     Updates& updates_;
@@ -79,6 +102,8 @@ private:
     KeyWriteRequest& keyRequest_;
     UsKeyboardLayout layout_;
     WorkerState& state_;
+    DeviceTaskQueue& queue_;
+    std::set<int> unfinished_; // worker thread only
     // Family B's level reports go out only while the light page shows a music mode.
     bool LevelsWanted() const {
         return state_.deviceFound && state_.currentPage == kLightingPage &&
@@ -289,7 +314,7 @@ bool Session::Open(std::string* error) {
     updates_->SetSources({info_->Software().version, info_->Software().upgradeServer, info_->Model().firmwareServer,
                           info_->Model().firmwareFile});
     tasks_ = std::make_unique<SessionTasks>(*connection_, *link_, *info_, *updates_, view_, store_, keyRequest_,
-                                            state_);
+                                            state_, queue_);
     worker_ = std::make_unique<DeviceWorker>(queue_, state_, view_, *tasks_);
 
     auto notice = [this](bool arrival, const std::string& path) { connection_->OnDeviceChange(arrival, path); };
