@@ -411,8 +411,26 @@ void KeyboardDlg::Raise() {
 }
 
 void KeyboardDlg::Broadcast(ReloadReason reason, const Page* from) {
+    if (reason == ReloadReason::kLanguage || reason == ReloadReason::kAll) ApplyFrameTexts();
     for (PageEntry& entry : pages_)
         if (entry.page.get() != from) entry.page->Reload(reason);
+}
+
+// The frame's own texts in the language now chosen: the tabs, the shown page's title, the
+// minimise and website buttons' tips.
+void KeyboardDlg::ApplyFrameTexts() {
+    if (auto* tabs = Get<Pelta::MTabCtrl>(kTabStripId))
+        for (int i = 0; i < 5 && i < tabs->GetItemCount(); ++i) {
+            const std::u16string text = texts_.GetLanguageText(kTabs[i].text);
+            tabs->SetItemText(i, text);
+            tabs->SetTabTooltip(i, text);
+        }
+    if (currentTab_ != kHomeTab)
+        if (auto* title = Get<Pelta::MText>(kPageTitleId)) title->SetTitle(texts_.GetLanguageText(kTabs[currentTab_].text).c_str());
+    // The close button's tip follows the close behaviour, which sets it itself.
+    for (auto [id, text] : {std::pair{kMinimiseId, kTextMinimise}, std::pair{kWebsiteId, kTextWebsite}})
+        if (auto* button = Get<Pelta::MControlFont>(id)) button->SetTooltip(texts_.GetLanguageText(text).c_str());
+    manager_.Invalidate();
 }
 
 void KeyboardDlg::OwnKeyboardView(int view, KeyboardViewSink* sink) {

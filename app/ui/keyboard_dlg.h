@@ -119,6 +119,7 @@ protected:
     virtual void OnCloseButton();
     // Page switch: the caption follows the tab's item; the worker learns the page.
     void OnTabChanged(int index);
+    void ApplyFrameTexts();
     // A device chosen in the list: show the tabs and open the page that suits its family.
     void OnDeviceChosen();
 

@@ -54,6 +54,20 @@ TEST_F(KeyboardDlgTest, ChoosingAnotherModelLoadsItAndQueuesTheModelChange) {
     EXPECT_EQ(session->State().deviceType, 100);
 }
 
+TEST_F(KeyboardDlgTest, ALanguageChangeRedrawsTheFrameTexts) {
+    auto* tabs = Control<Pelta::MTabCtrl>(kTabStripId);
+    ASSERT_NE(tabs, nullptr);
+    const std::u16string english = tabs->GetItemInfo(kKeysTab)->text;
+    texts->SetLanguageId(1034);
+    window->Broadcast(ReloadReason::kLanguage, nullptr);
+    Settle();
+    const std::u16string spanish = texts->GetLanguageText(51);
+    ASSERT_NE(spanish, english) << "the Spanish file has its own text 51";
+    EXPECT_EQ(tabs->GetItemInfo(kKeysTab)->text, spanish);
+    EXPECT_EQ(Control<Pelta::MText>(kPageTitleId)->GetTitle(), spanish);
+    texts->SetLanguageId(kEnglishLanguageId);
+}
+
 TEST_F(KeyboardDlgTest, OrdinaryButtonsTakeOnlyClicks) {
     // A press notice of the close button is not a click: the window stays.
     window->OnMessage(kCloseId, Pelta::NOTIFY_PRESS, 0, 0);
