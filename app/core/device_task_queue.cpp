@@ -28,11 +28,22 @@ std::optional<int> DeviceTaskQueue::Front() const {
     return codes_.front();
 }
 
+void DeviceTaskQueue::MarkFrontRunning() {
+    MutexLock lock(mutex_);
+    frontRunning_ = !codes_.empty();
+}
+
 void DeviceTaskQueue::RemoveFront() {
     MutexLock lock(mutex_);
+    frontRunning_ = false;
     if (codes_.empty()) return;
     codes_.pop_front();
     ++removed_;
+}
+
+bool DeviceTaskQueue::HasWaitingTask() const {
+    MutexLock lock(mutex_);
+    return codes_.size() > (frontRunning_ ? 1u : 0u);
 }
 
 bool DeviceTaskQueue::Empty() const {

@@ -36,7 +36,11 @@ public:
     // How many tasks have left the queue: a ticket up to this number is done.
     uint64_t Removed() const;
     std::optional<int> Front() const;
+    // The worker has started the front task: it has read, or is reading, the stored state.
+    void MarkFrontRunning();
     void RemoveFront();
+    // A task waits that has not started yet: it will still read the newest stored state.
+    bool HasWaitingTask() const;
     bool Empty() const;
     size_t Size() const;
     // Called (under the queue's lock, so it must not queue) each time a code is queued: the
@@ -48,6 +52,7 @@ private:
     std::deque<int> codes_ GUARDED_BY(mutex_);
     uint64_t queued_ GUARDED_BY(mutex_) = 0;
     uint64_t removed_ GUARDED_BY(mutex_) = 0;
+    bool frontRunning_ GUARDED_BY(mutex_) = false;
     std::function<void()> onQueued_ GUARDED_BY(mutex_);
 };
 

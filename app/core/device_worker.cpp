@@ -38,6 +38,7 @@ void DeviceWorker::Run() {
     }
 
     const int task = *front;
+    queue_.MarkFrontRunning();
     switch (task) {
     case kInitialScan:
         if (!initialScanDone_.exchange(true)) {

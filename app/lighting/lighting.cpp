@@ -79,8 +79,9 @@ void Lighting::RefreshLightPage() {
 }
 
 void Lighting::QueueApplyLight(bool onlyWhenIdle, bool showWait) {
-    // A job still waiting reads the row when it runs, so it sends the newest value too.
-    if (onlyWhenIdle && !queue_.Empty()) return;
+    // A job still waiting reads the row when it runs, so it sends the newest value too; one that
+    // already runs may have read it before this change, so another one is queued.
+    if (onlyWhenIdle && queue_.HasWaitingTask()) return;
     if (showWait) {
         QueueWithWait(kApplyLight);
         return;

@@ -122,6 +122,20 @@ TEST(Lighting, FamilyASendsTheModeThenItsParameters) {
     });
 }
 
+// A change made while the job runs (it may have read the row already) is sent by a job of its
+// own; changes while that one waits still share it.
+TEST(Lighting, AChangeWhileTheJobRunsIsNotLost) {
+    LightRig rig(KeyboardFamily::kA, 100);
+    rig.lighting.SetBrightness(2);
+    ASSERT_EQ(rig.queue.Size(), 1u);
+    rig.queue.MarkFrontRunning(); // the worker took the job and read brightness 2
+    rig.lighting.SetBrightness(4);
+    rig.lighting.SetBrightness(5);
+    EXPECT_EQ(rig.queue.Size(), 2u);
+    EXPECT_EQ(rig.RunJobs(), 2);
+    rig.keys.Keyboard([](SimKeyboard& k) { EXPECT_EQ(k.A().lightParameters[5], 5); });
+}
+
 // A window that queues the job and waits for it itself: the model hands the waiting jobs to it
 // and queues only the ones sent without a wait dialog.
 TEST(Lighting, AWindowQueuesTheJobsItWaitsFor) {
