@@ -7,8 +7,9 @@ e2e_start --simulate=100
 
 # The connection logic opened the K100's key page; both models are listed, only the K100 connected.
 e2e_wait 5 e2e_state_is tab 1 || e2e_fail "the key page did not open on connection"
-e2e_state_is "device" "100 1 Vantrel K100" || e2e_fail "the K100 is not shown connected"
-e2e_window_state | grep -qx 'device 201 2 Vantrel T201' || e2e_fail "the T201 is not listed as not connected"
+e2e_wait 5 e2e_state_is "device" "100 1 Vantrel K100" || e2e_fail "the K100 is not shown connected"
+t201_listed() { e2e_window_state | grep -qx 'device 201 2 Vantrel T201'; }
+e2e_wait 5 t201_listed || e2e_fail "the T201 is not listed as not connected"
 e2e_state_is connection-icon 1 || e2e_fail "no connection icon"
 e2e_pass "both models listed, the K100 connected"
 
