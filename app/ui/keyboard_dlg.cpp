@@ -603,6 +603,8 @@ std::string KeyboardDlg::DescribeState() const {
     if (auto* status = const_cast<KeyboardDlg*>(this)->Get<Pelta::MText>(kStatusId))
         out << "hint " << WideToUtf8(status->GetTitle()) << "\n";
     out << "wait " << (wait_ && wait_->GetSafeHwnd() ? 1 : 0) << "\n";
+    // The worker disables the window while a job runs; input then is dropped, as on any desktop.
+    out << "enabled " << (IsWindowEnabled() ? 1 : 0) << "\n";
     out << "paints " << const_cast<KeyboardDlg*>(this)->GetPaintManager().PaintCount() << "\n";
     out << "ticks " << const_cast<KeyboardDlg*>(this)->GetPaintManager().TickCount() << "\n";
     out << "messagebox " << (box_ ? 1 : 0) << "\n";

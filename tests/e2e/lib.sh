@@ -116,6 +116,8 @@ e2e_window_state() {
 e2e_state() { e2e_window_state | awk -v n="$1" '$1 == n { $1 = ""; sub(/^ /, ""); print; exit }'; }
 # e2e_state_is NAME VALUE: true when the line has that value.
 e2e_state_is() { [ "$(e2e_state "$1")" = "$2" ]; }
+# No job runs: no wait dialog, and the window takes input again.
+e2e_idle() { e2e_state_is wait 0 && e2e_state_is enabled 1; }
 
 # e2e_wait SECONDS COMMAND...: retries COMMAND every 50 ms until it succeeds or time is up.
 e2e_wait() {
