@@ -135,6 +135,26 @@ private:
     Page* page_ = nullptr;
 };
 
+// The headless window system, and the program's folders in a scratch home with their settings
+// and language texts, as both the page and the window fixtures start.
+inline Pelta::HeadlessWindowSystem* InstallScratchHome(const std::filesystem::path& home, Folders& folders,
+                                                       std::unique_ptr<SettingsStore>& settings,
+                                                       std::unique_ptr<LanguageTexts>& texts) {
+    auto system = std::make_unique<Pelta::HeadlessWindowSystem>();
+    Pelta::HeadlessWindowSystem* headless = system.get();
+    Pelta::WindowSystem::Install(std::move(system));
+    Pelta::Manager::SetResourceFolder(VANTREL_PROGRAM_DIR);
+    folders.program = folders.resources = VANTREL_PROGRAM_DIR;
+    folders.data = home / "data";
+    folders.config = home / "config";
+    folders.autostart = home / "autostart";
+    folders.runtime = home / "run";
+    for (const auto& f : {folders.data / "db", folders.config, folders.runtime}) std::filesystem::create_directories(f);
+    settings = std::make_unique<SettingsStore>(folders.config / "settings.ini");
+    texts = std::make_unique<LanguageTexts>(folders.resources / "language");
+    return headless;
+}
+
 class PageTest : public ::testing::Test {
 protected:
     // The keyboards to simulate (device type and connection); by default one of each model, K100
@@ -142,18 +162,7 @@ protected:
     virtual std::vector<SimulatedKeyboardChoice> Keyboards() const { return {}; }
 
     void SetUp() override {
-        auto system = std::make_unique<Pelta::HeadlessWindowSystem>();
-        headless = system.get();
-        Pelta::WindowSystem::Install(std::move(system));
-        Pelta::Manager::SetResourceFolder(VANTREL_PROGRAM_DIR);
-        folders.program = folders.resources = VANTREL_PROGRAM_DIR;
-        folders.data = home / "data";
-        folders.config = home / "config";
-        folders.autostart = home / "autostart";
-        folders.runtime = home / "run";
-        for (const auto& f : {folders.data / "db", folders.config, folders.runtime}) std::filesystem::create_directories(f);
-        settings = std::make_unique<SettingsStore>(folders.config / "settings.ini");
-        texts = std::make_unique<LanguageTexts>(folders.resources / "language");
+        headless = InstallScratchHome(home.path(), folders, settings, texts);
         Options options;
         options.simulate = true;
         options.simulated = Keyboards();

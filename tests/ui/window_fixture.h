@@ -15,18 +15,7 @@ protected:
     virtual std::vector<SimulatedKeyboardChoice> Keyboards() const { return {}; }
 
     void SetUp() override {
-        auto system = std::make_unique<Pelta::HeadlessWindowSystem>();
-        headless = system.get();
-        Pelta::WindowSystem::Install(std::move(system));
-        Pelta::Manager::SetResourceFolder(VANTREL_PROGRAM_DIR);
-        folders.program = folders.resources = VANTREL_PROGRAM_DIR;
-        folders.data = home / "data";
-        folders.config = home / "config";
-        folders.autostart = home / "autostart";
-        folders.runtime = home / "run";
-        for (const auto& f : {folders.data / "db", folders.config, folders.runtime}) std::filesystem::create_directories(f);
-        settings = std::make_unique<SettingsStore>(folders.config / "settings.ini");
-        texts = std::make_unique<LanguageTexts>(folders.resources / "language");
+        headless = InstallScratchHome(home.path(), folders, settings, texts);
         ui = std::make_unique<UiThread>([this] {
             if (const Pelta::HWND h = hwnd.load())
                 Pelta::WindowSystem::PostToInstalled({h, KeyboardDlg::kRunPendingMessage, 0, 0});
