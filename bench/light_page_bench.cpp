@@ -139,12 +139,12 @@ public:
     }
     bool Ok() const { return ok_; }
 
-    // The window's thread: messages and paints for `time`.
+    // The window's thread: messages and paints for `time`. A pending paint arrives as a timer
+    // message, so an idle turn sleeps as the program's blocking loop would rather than spin.
     static void Pump(std::chrono::milliseconds time) {
         const auto end = std::chrono::steady_clock::now() + time;
         while (std::chrono::steady_clock::now() < end)
-            if (!Pelta::Manager::PumpMessages() && !Pelta::Manager::PaintsPending())
-                std::this_thread::sleep_for(1ms);
+            if (!Pelta::Manager::PumpMessages()) std::this_thread::sleep_for(1ms);
     }
     // Clicks the mode list's row of `mode`.
     void ClickMode(int mode) {
