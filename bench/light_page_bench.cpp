@@ -159,6 +159,7 @@ public:
     LightPage& Page() { return *page_; }
     Pelta::MControl* Control(unsigned id) { return host_->GetControl(id); }
     Session& GetSession() { return *session_; }
+    Pelta::PaintManager& Paints() { return host_->GetPaintManager(); }
 
 private:
     Pelta::HeadlessWindowSystem* headless_ = nullptr;
@@ -253,6 +254,7 @@ void LiveMode(benchmark::State& state, int mode) {
     const char* xPid = std::getenv("VANTREL_X_PID");
     for (auto _ : state) {
         const int frames0 = rig.Keyboard([](SimKeyboard& k) { return k.A().liveFrames; });
+        const int paints0 = rig.Paints().PaintCount(), over0 = rig.Paints().BackdropPaintCount();
         const long x0 = ProcessTicks(xPid);
         const double cpu0 = CpuSeconds();
         const auto wall0 = std::chrono::steady_clock::now();
@@ -262,6 +264,8 @@ void LiveMode(benchmark::State& state, int mode) {
         const long x1 = ProcessTicks(xPid);
         const int frames = rig.Keyboard([](SimKeyboard& k) { return k.A().liveFrames; }) - frames0;
         state.counters["frames_per_s"] = frames / wall;
+        state.counters["paints_per_s"] = (rig.Paints().PaintCount() - paints0) / wall;
+        state.counters["over_backdrop_per_s"] = (rig.Paints().BackdropPaintCount() - over0) / wall;
         state.counters["cpu_pct_of_core"] = 100.0 * cpu / wall;
         if (x0 >= 0 && x1 >= 0)
             state.counters["x_server_pct_of_core"] = 100.0 * static_cast<double>(x1 - x0) / sysconf(_SC_CLK_TCK) / wall;

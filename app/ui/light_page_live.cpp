@@ -6,6 +6,7 @@
 #include "app/lighting/screen_light.h"
 #include "app/lighting/visualizer.h"
 #include "app/session/session.h"
+#include "pelta/core/dialog.h"
 #include "pelta/keyboard/keyboard_ctrl.h"
 
 namespace vantrel::ui {
@@ -26,6 +27,9 @@ void LightPage::OnShown(bool shown) {
     shown_ = shown;
     if (shown && !loaded_) Reload(ReloadReason::kAll);
     if (shown) {
+        // The live modes repaint the preview every frame: the page's panels beneath it are drawn
+        // once. (Set here: the window moves the page's controls into its container after Build.)
+        if (auto* preview = Preview()) host_.Window().GetPaintManager().KeepBackdrop(preview);
         auto alive = alive_;
         host_.GetSession().SetLivePreviews(
             [this, alive](const std::vector<std::pair<int, uint32_t>>& keys) {

@@ -21,7 +21,13 @@ void MControl::InitControl(PaintManager*) {}
 CRect MControl::GetRect() const { return rect_; }
 
 void MControl::ParentUpdate(CRect area, int changed) {
-    if (parent_) parent_->OnControlUpdate(area, changed, this);
+    if (!parent_) return;
+    if (manager_ && manager_->BackdropOwner() == this) {
+        const PaintManager::OwnerUpdateScope above;
+        parent_->OnControlUpdate(area, changed, this);
+        return;
+    }
+    parent_->OnControlUpdate(area, changed, this);
 }
 
 void MControl::SetRect(CRect rect) {
@@ -142,10 +148,14 @@ MControl* MControl::GetPrevFocusableControl() const {
 
 void MControl::Draw(cairo_t* cr, CRect clip) {
     if (!visible_ || !rect_.Intersects(clip)) return;
+    // Over a kept backdrop, what lies beneath its owner is skipped; containers of it are entered.
+    const auto step = manager_ ? manager_->BeforeDraw(this, cr, clip) : PaintManager::DrawStep::kDraw;
+    if (step == PaintManager::DrawStep::kSkip) return;
+    const PaintManager::DrawScope inside(manager_, this);
     areas_.ForEach([&](MControl* area) {
         if (area->rect_.Intersects(rect_)) area->Draw(cr, clip);
     });
-    DrawControl(cr, clip);
+    if (step == PaintManager::DrawStep::kDraw) DrawControl(cr, clip);
     DrawSubControls(cr, clip);
 }
 

@@ -139,6 +139,7 @@ void PaintManager::RemoveAllControls() {
 
 void PaintManager::ForgetControl(MControl* control) {
     control->ForEachInTree([this](MControl* c) {
+        if (backdropOwner_.load() == c) KeepBackdrop(nullptr);
         if (hover_ == c) hover_ = nullptr;
         if (focus_ == c) {
             c->SetControlFocus(0);
@@ -226,6 +227,7 @@ void PaintManager::DestroyData() {
     }
     background_.reset();
     offscreen_.reset();
+    KeepBackdrop(nullptr);
     RemoveAllControls();
     if (dispatchDepth_ == 0) graveyard_.clear();
     images_.ClearImgResInfo();

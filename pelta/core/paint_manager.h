@@ -179,6 +179,34 @@ public:
     // Drawing of a window's own, after its controls (the loading window's animation).
     void SetOverlayPainter(std::function<void(cairo_t*)> painter) { painter_ = std::move(painter); }
     int PaintCount() const { return paints_; }
+    // A control repainted many times a second (a live preview) over a costly background keeps a
+    // copy of what lies beneath it, so that its own repaints draw only it and what lies above it.
+    // One per window, not inside a scrolled panel; nullptr ends it.
+    void KeepBackdrop(MControl* control);
+    // What MControl::Draw does with a control reached while composing.
+    enum class DrawStep { kDraw, kSkip, kDescend };
+    DrawStep BeforeDraw(MControl* control, cairo_t* cr, CRect clip);
+    // Frames composed over the kept backdrop (benchmarks and tests).
+    int BackdropPaintCount() const { return backdropPaints_; }
+    MControl* BackdropOwner() const { return backdropOwner_.load(std::memory_order_relaxed); }
+    // Held while a control and what it contains are drawn: the controls that enclose the owner.
+    class DrawScope {
+    public:
+        DrawScope(PaintManager* manager, MControl* control);
+        ~DrawScope();
+        DrawScope(const DrawScope&) = delete;
+        DrawScope& operator=(const DrawScope&) = delete;
+
+    private:
+        PaintManager* manager_;
+    };
+    // Held by the owner while it passes its own update to the window.
+    struct OwnerUpdateScope {
+        OwnerUpdateScope();
+        ~OwnerUpdateScope();
+        OwnerUpdateScope(const OwnerUpdateScope&) = delete;
+        OwnerUpdateScope& operator=(const OwnerUpdateScope&) = delete;
+    };
 
 private:
     struct ControlTimer {
@@ -201,6 +229,9 @@ private:
     void Resize();
     unsigned NextTimerId();
     void DrawBackground(cairo_t* cr);
+    void ComposeFrame(CRect area, bool beneathChanged);
+    bool CanComposeOverBackdrop(CRect area) const;
+    void AddDirty(CRect area, bool beneathBackdropUnchanged);
     void DrawOverlay(cairo_t* cr);
     void StartFade();
     void SchedulePaint();
@@ -267,6 +298,20 @@ private:
 
     std::mutex dirtyLock_;
     CRect dirty_;
+    // The kept backdrop: its control (read on any thread by invalidations), the area it covers,
+    // and whether anything beneath it changed since it was copied (both under dirtyLock_).
+    std::atomic<MControl*> backdropOwner_{nullptr};
+    CRect backdropArea_;
+    bool beneathChanged_ = true;
+    // Window thread only: the copy, whether it holds what lies beneath now, and while composing
+    // over it, the controls that contain its owner.
+    SurfacePtr backdrop_;
+    CRect backdropRect_;
+    bool backdropValid_ = false;
+    bool overBackdrop_ = false;
+    std::vector<MControl*> backdropPath_;
+    std::vector<MControl*> drawStack_;
+    int backdropPaints_ = 0;
     std::atomic<bool> paintPending_{false};
     // Shared with the paint timer's callback, which may run after the window is gone.
     std::shared_ptr<std::atomic<bool>> paintTimerPending_ = std::make_shared<std::atomic<bool>>(false);

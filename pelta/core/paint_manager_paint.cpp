@@ -1,4 +1,5 @@
 // PaintManager's drawing half: merged invalidation, the off-screen frame, background and overlay.
+#include <algorithm>
 #include <chrono>
 
 #include "pelta/core/manager.h"
@@ -16,7 +17,16 @@ int64_t NowNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
+
+// Set while the control that keeps a backdrop passes its own update up to the window: what that
+// invalidates changed above the backdrop, not beneath it.
+thread_local bool tlOwnerUpdate = false;
+
+bool Contains(CRect outer, CRect inner) { return outer.Intersect(inner) == inner; }
 } // namespace
+
+PaintManager::OwnerUpdateScope::OwnerUpdateScope() { tlOwnerUpdate = true; }
+PaintManager::OwnerUpdateScope::~OwnerUpdateScope() { tlOwnerUpdate = false; }
 
 void PaintManager::Invalidate() { InvalidateRect(GetClientRect()); }
 
@@ -26,6 +36,7 @@ void PaintManager::InvalidateRect(CRect area, int) {
     {
         std::lock_guard lock(dirtyLock_);
         dirty_ = dirty_.Union(area);
+        if (!tlOwnerUpdate && area.Intersects(backdropArea_)) beneathChanged_ = true;
     }
     SchedulePaint();
 }
@@ -57,45 +68,134 @@ void PaintManager::Resize() {
 void PaintManager::Paint() {
     // Cleared before the dirty area is taken, so an invalidation in between schedules a paint.
     paintPending_ = false;
+    MControl* owner = backdropOwner_.load();
+    const CRect ownerRect = owner ? owner->GetRect() : CRect{};
     CRect area;
+    bool beneathChanged = false;
     {
         std::lock_guard lock(dirtyLock_);
         area = dirty_;
         dirty_ = {};
+        beneathChanged = beneathChanged_;
+        beneathChanged_ = false;
+        // From here on, a change beneath the owner's place is a change beneath what this paint copies.
+        backdropArea_ = ownerRect;
     }
+    if (beneathChanged) backdropValid_ = false;
     if (!window_ || window_->IsIconic()) return;
     area = area.Intersect(GetClientRect());
     if (area.IsRectEmpty()) return;
-    Compose(area);
+    ComposeFrame(area, false);
     if (window_->Native()) window_->Native()->Present(offscreen_.get(), area);
     lastPaintNs_ = NowNs();
     ++paints_;
 }
 
-void PaintManager::Compose(CRect area) {
+void PaintManager::Compose(CRect area) { ComposeFrame(area, true); }
+
+void PaintManager::ComposeFrame(CRect area, bool beneathChanged) {
     const CRect client = GetClientRect();
     if (client.IsRectEmpty()) return;
     if (!offscreen_ || cairo_image_surface_get_width(offscreen_.get()) != client.Width() ||
         cairo_image_surface_get_height(offscreen_.get()) != client.Height()) {
         offscreen_ = CreateArgbSurface(client.Width(), client.Height());
         area = client;
+        beneathChanged = true;
     }
     if (!offscreen_) return;
+    if (beneathChanged) backdropValid_ = false;
     ContextPtr holder(cairo_create(offscreen_.get()));
     cairo_t* cr = holder.get();
     const CRect clip = layered_ ? client : area;
     cairo_rectangle(cr, clip.left, clip.top, clip.Width(), clip.Height());
     cairo_clip(cr);
-    cairo_save(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-    cairo_paint(cr);
-    cairo_restore(cr);
-    DrawBackground(cr);
+    drawStack_.clear();
+    // Only what contained the owner when it was copied is entered; the copy stands for the rest.
+    overBackdrop_ = CanComposeOverBackdrop(clip);
+    if (!overBackdrop_) {
+        cairo_save(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+        cairo_paint(cr);
+        cairo_restore(cr);
+        DrawBackground(cr);
+    }
     for (MControl* c : GetAreas()) c->Draw(cr, clip);
     for (MControl* c : GetControls()) c->Draw(cr, clip);
+    if (overBackdrop_) {
+        // The owner was not reached (its container does not enclose it): compose the whole way.
+        overBackdrop_ = false;
+        backdropValid_ = false;
+        holder.reset();
+        ComposeFrame(area, true);
+        return;
+    }
     if (painter_) painter_(cr);
     DrawOverlay(cr);
     cairo_surface_flush(offscreen_.get());
+}
+
+// --- kept backdrop ----------------------------------------------------------------------------
+
+PaintManager::DrawScope::DrawScope(PaintManager* manager, MControl* control) : manager_(manager) {
+    if (manager_) manager_->drawStack_.push_back(control);
+}
+
+PaintManager::DrawScope::~DrawScope() {
+    if (manager_ && !manager_->drawStack_.empty()) manager_->drawStack_.pop_back();
+}
+
+void PaintManager::KeepBackdrop(MControl* control) {
+    if (control && backdropOwner_.load() == control) return;
+    backdropOwner_ = control;
+    backdropValid_ = false;
+    backdrop_.reset();
+    std::lock_guard lock(dirtyLock_);
+    backdropArea_ = {};
+    beneathChanged_ = true;
+}
+
+bool PaintManager::CanComposeOverBackdrop(CRect area) const {
+    const MControl* owner = backdropOwner_.load();
+    return owner && backdropValid_ && backdrop_ && !layered_ && owner->IsVisible() && owner->IsParentVisible() &&
+           owner->GetRect() == backdropRect_ && Contains(backdropRect_, area);
+}
+
+PaintManager::DrawStep PaintManager::BeforeDraw(MControl* control, cairo_t* cr, CRect clip) {
+    MControl* owner = backdropOwner_.load(std::memory_order_relaxed);
+    if (!owner) return DrawStep::kDraw;
+    if (control == owner) {
+        const CRect r = control->GetRect();
+        if (overBackdrop_) {
+            overBackdrop_ = false;
+            cairo_save(cr);
+            cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+            cairo_set_source_surface(cr, backdrop_.get(), r.left, r.top);
+            cairo_rectangle(cr, r.left, r.top, r.Width(), r.Height());
+            cairo_fill(cr);
+            cairo_restore(cr);
+            ++backdropPaints_;
+        } else if (cairo_get_target(cr) == offscreen_.get() && Contains(clip, r) && !r.IsRectEmpty()) {
+            // Everything beneath the owner is drawn now and nothing of it yet: copy it.
+            if (!backdrop_ || cairo_image_surface_get_width(backdrop_.get()) != r.Width() ||
+                cairo_image_surface_get_height(backdrop_.get()) != r.Height())
+                backdrop_ = CreateArgbSurface(r.Width(), r.Height());
+            if (backdrop_) {
+                cairo_surface_flush(offscreen_.get());
+                ContextPtr copy(cairo_create(backdrop_.get()));
+                cairo_set_operator(copy.get(), CAIRO_OPERATOR_SOURCE);
+                cairo_set_source_surface(copy.get(), offscreen_.get(), -r.left, -r.top);
+                cairo_paint(copy.get());
+                cairo_surface_flush(backdrop_.get());
+                backdropRect_ = r;
+                backdropPath_ = drawStack_;
+                backdropValid_ = true;
+            }
+        }
+        return DrawStep::kDraw;
+    }
+    if (!overBackdrop_) return DrawStep::kDraw;
+    return std::find(backdropPath_.begin(), backdropPath_.end(), control) != backdropPath_.end() ? DrawStep::kDescend
+                                                                                                : DrawStep::kSkip;
 }
 
 void PaintManager::DrawBackground(cairo_t* cr) {

@@ -325,6 +325,84 @@ TEST_F(WindowTest, AWindowHasAtMostOnePendingPaintTimer) {
     EXPECT_GT(pm.PaintCount(), paints);
 }
 
+// A probe that counts how often it is drawn.
+class CountedProbe : public Probe {
+public:
+    using Probe::Probe;
+    int draws = 0;
+    void DrawControl(cairo_t* cr, CRect clip) override {
+        ++draws;
+        Probe::DrawControl(cr, clip);
+    }
+};
+
+// The window's pixels now, then what a full composition of the same controls gives.
+std::pair<std::vector<unsigned char>, std::vector<unsigned char>> FrameAndFullFrame(PaintManager& pm) {
+    auto bytes = [&] {
+        cairo_surface_t* s = pm.GetOffscreen();
+        cairo_surface_flush(s);
+        const unsigned char* data = cairo_image_surface_get_data(s);
+        return std::vector<unsigned char>(data, data + cairo_image_surface_get_stride(s) * cairo_image_surface_get_height(s));
+    };
+    auto shown = bytes();
+    pm.Compose(pm.GetClientRect());
+    return {shown, bytes()};
+}
+
+// A control that keeps its backdrop repaints over the copy, without drawing what lies beneath it,
+// and the window shows what a full composition shows: after its own change, after a change
+// beneath it, after it moves, nested in a container and with a control above it.
+TEST_F(WindowTest, RepaintsOverAKeptBackdropShowWhatAFullPaintShows) {
+    HostDialog dialog;
+    dialog.Open();
+    PaintManager& pm = dialog.GetPaintManager();
+    auto* beneath = static_cast<CountedProbe*>(
+        pm.AddControl(std::make_unique<CountedProbe>(&dialog, 1, CRect{0, 0, 320, 200}, &dialog.log)));
+    beneath->colour = 0xFF204080;
+    auto* container = static_cast<Probe*>(pm.AddControl(std::make_unique<Probe>(&dialog, 2, CRect{10, 10, 300, 180}, &dialog.log)));
+    container->colour = 0x80C02020; // half transparent: the beneath shows through
+    // Wholly under the owner: its change reaches no pixel outside the owner's place.
+    auto* under = container->Add<Probe>(5u, CRect{30, 30, 60, 60}, &dialog.log);
+    under->colour = 0xFF00FFFF;
+    auto* owner = container->Add<CountedProbe>(3u, CRect{20, 20, 200, 120}, &dialog.log);
+    owner->colour = 0x8020C020;
+    auto* above = static_cast<Probe*>(pm.AddControl(std::make_unique<Probe>(&dialog, 4, CRect{150, 60, 190, 100}, &dialog.log)));
+    above->colour = 0xC0F0F0F0;
+    pm.KeepBackdrop(owner);
+    pm.Invalidate();
+    Settle();
+
+    const int beneathDraws = beneath->draws, overBackdrop = pm.BackdropPaintCount();
+    owner->colour = 0x80E0E020;
+    owner->UpdateControl(1, 0);
+    Settle();
+    EXPECT_EQ(beneath->draws, beneathDraws) << "what lies beneath was drawn again";
+    EXPECT_GT(pm.BackdropPaintCount(), overBackdrop);
+    auto [shown, full] = FrameAndFullFrame(pm);
+    EXPECT_TRUE(shown == full) << "after the owner's own change";
+
+    // A change beneath: the copy is stale, the next repaint of the owner must show it.
+    Settle();
+    under->colour = 0xFFFF00FF;
+    under->UpdateControl(1, 0);
+    Settle();
+    owner->colour = 0x80A010E0;
+    owner->UpdateControl(1, 0);
+    Settle();
+    std::tie(shown, full) = FrameAndFullFrame(pm);
+    EXPECT_TRUE(shown == full) << "after a change beneath";
+
+    Settle();
+    owner->SetRect(CRect{40, 30, 220, 140});
+    Settle();
+    owner->colour = 0x80F08000;
+    owner->UpdateControl(1, 0);
+    Settle();
+    std::tie(shown, full) = FrameAndFullFrame(pm);
+    EXPECT_TRUE(shown == full) << "after the owner moved";
+    dialog.DestroyWindow();
+}
+
 TEST(TimerServiceTest, TimersFireInDueOrderAndStopCleanly) {
     TimerService service;
     std::mutex m;
