@@ -585,11 +585,29 @@ void KeyboardCtrl::PaintKeys(cairo_t* cr) const {
     }
 }
 
-void KeyboardCtrl::Outline(cairo_t* cr, CRect r, ARGB colour) {
-    if (r.IsRectEmpty()) return;
-    MRender::DrawRoundRectange(cr, static_cast<float>(r.left), static_cast<float>(r.top),
-                               static_cast<float>(r.Width()), static_cast<float>(r.Height()), 12.f, colour, 2.f, false,
-                               0);
+namespace {
+// The outline's pen is 2 px wide on the key's edge: it reaches this far outside the key.
+constexpr int kOutlineReach = 2;
+} // namespace
+
+cairo_surface_t* KeyboardCtrl::OutlineMask(int w, int h) const {
+    SurfacePtr& mask = outlineMasks_[{w, h}];
+    if (!mask) {
+        mask.reset(cairo_image_surface_create(CAIRO_FORMAT_A8, w + 2 * kOutlineReach, h + 2 * kOutlineReach));
+        ContextPtr c(cairo_create(mask.get()));
+        // Whole-pixel offsets rasterise alike, so the mask covers what stroking in place covers.
+        MRender::DrawRoundRectange(c.get(), static_cast<float>(kOutlineReach), static_cast<float>(kOutlineReach),
+                                   static_cast<float>(w), static_cast<float>(h), 12.f, 0xFF000000u, 2.f, false, 0);
+        cairo_surface_flush(mask.get());
+    }
+    return mask.get();
+}
+
+void KeyboardCtrl::Outline(cairo_t* cr, CRect r, ARGB colour) const {
+    if (r.IsRectEmpty() || (colour >> 24) == 0) return;
+    // A live mode outlines every key every frame: masking is far cheaper than stroking each path.
+    MRender::SetSource(cr, colour);
+    cairo_mask_surface(cr, OutlineMask(r.Width(), r.Height()), r.left - kOutlineReach, r.top - kOutlineReach);
 }
 
 void KeyboardCtrl::DrawNoneMode(cairo_t* cr) const {

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -165,7 +166,9 @@ private:
     void DrawUserLightMode(cairo_t* cr) const; // modes 103 and 104
     void DrawTextAndIcon(cairo_t* cr, const KEY_INFO& key, CRect box, const FontSpec& font) const;
     void DrawBand(cairo_t* cr) const;
-    static void Outline(cairo_t* cr, CRect r, ARGB colour);
+    void Outline(cairo_t* cr, CRect r, ARGB colour) const;
+    // The outline's coverage for a key of this size, rasterised once (keys share a few sizes).
+    cairo_surface_t* OutlineMask(int w, int h) const;
     uint8_t LightAlpha(int key) const;
 
     // Tip window: shown for the hovered key, hidden without one.
@@ -198,6 +201,7 @@ private:
     CPoint bandStart_;
     CPoint bandCurrent_;
     std::unique_ptr<CKeyboardTips> tipWnd_;
+    mutable std::map<std::pair<int, int>, SurfacePtr> outlineMasks_; // window thread
 };
 
 } // namespace Pelta
