@@ -1,5 +1,6 @@
 #include "pelta/core/sdl_window_system.h"
 
+#include <cstring>
 #include <SDL.h>
 
 #include "pelta/core/text.h"
@@ -127,6 +128,12 @@ std::unique_ptr<SdlWindowSystem> SdlWindowSystem::Open() {
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
+    // On X11 the window's surface is shared memory that takes our partial updates as they are.
+    // The texture path SDL would pick instead re-sends the whole window through OpenGL on every
+    // paint, which without a GPU (llvmpipe) costs a core's quarter for a live preview. The
+    // environment variable still overrides this default.
+    if (const char* driver = SDL_GetCurrentVideoDriver(); driver && std::strcmp(driver, "x11") == 0)
+        SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     std::unique_ptr<SdlWindowSystem> system(new SdlWindowSystem);
     system->wakeEvent_ = SDL_RegisterEvents(1);
     SDL_StartTextInput();
