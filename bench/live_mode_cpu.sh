@@ -7,6 +7,7 @@
 set -euo pipefail
 export PATH=/usr/bin:$PATH
 E2E_NAME=live_mode_cpu
+export E2E_OUT=${E2E_OUT:-${TMPDIR:-/tmp}/vantrel-bench} # the trace and logs, outside the tree
 source "$(dirname "$0")/../tests/e2e/light_lib.sh"
 seconds=${2:-10}
 e2e_begin "$1"
