@@ -247,9 +247,9 @@ void MacroPage::Layout(CRect client) {
     place(kFixedDelayUnit, 575, 415, 615, 445);
     place(kInsertLabel, 350, 465, 440, 495);
     place(kInsertKind, 440, 465, 620, 495);
-    place(kInsertKey, 350, 503, 505, 533);
-    place(kInsertDelay, 510, 503, 570, 533);
-    place(kInsertDelayUnit, 575, 503, 615, 533);
+    place(kInsertKey, 350, 503, 560, 533);
+    place(kInsertDelay, 565, 503, 625, 533);
+    place(kInsertDelayUnit, 630, 503, 670, 533);
     place(kInsertEvent, 350, 541, 460, 579);
     place(kRecord, w - 310, h - 60, w - 190, h - 22);
     place(kStopRecording, w - 310, h - 60, w - 190, h - 22);

@@ -217,7 +217,7 @@ TEST_F(MacroPageTest, CaptureFieldTakesOneKeyAndInsertStoresIt) {
     Show(*page);
     auto* field = dynamic_cast<Pelta::MEdit*>(host->GetControl(kInsertKey));
     ASSERT_NE(field, nullptr);
-    EXPECT_EQ(field->GetRect(), Pelta::CRect(350, 503, 505, 533));
+    EXPECT_EQ(field->GetRect(), Pelta::CRect(350, 503, 560, 533));
     Press(kInsert);
     ASSERT_EQ(host->boxes.size(), 1u) << "no key captured yet: the user is told how";
     EXPECT_EQ(host->boxes[0].text, texts->GetLanguageText(334));
