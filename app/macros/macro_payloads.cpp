@@ -17,6 +17,13 @@ constexpr int kMaxMacroDelay = 31000;
 
 } // namespace
 
+size_t MacroEventsSent(const std::vector<MacroEventRecord>& events) {
+    const size_t keyEvents = static_cast<size_t>(std::count_if(events.begin(), events.end(), [](const MacroEventRecord& e) {
+        return e.type == kMacroPress || e.type == kMacroRelease;
+    }));
+    return std::min(keyEvents, kMaxMacroStreamEvents);
+}
+
 std::vector<uint8_t> BuildMacroStream(const KeyWriteContext& ctx, int macroId, size_t* length) {
     std::vector<uint8_t> stream(kMacroStreamSize, 0);
     int playTimes = 1;
@@ -24,11 +31,15 @@ std::vector<uint8_t> BuildMacroStream(const KeyWriteContext& ctx, int macroId, s
     stream[0] = static_cast<uint8_t>(std::min(playTimes, 255));
     std::vector<MacroEventRecord> events;
     ctx.store.ListMacroEvents(macroId, &events);
-    stream[1] = static_cast<uint8_t>(events.size());
+    // The count byte and the length both describe exactly the events packed: the keyboard reads
+    // that many triples, so a count that wrapped (or counted events that add no bytes) would
+    // make it play garbage. A longer macro is cut to its first events; the store keeps it whole.
+    const size_t sent = MacroEventsSent(events);
+    stream[1] = static_cast<uint8_t>(sent);
     size_t at = 2;
     for (const MacroEventRecord& e : events) {
         if (e.type != kMacroPress && e.type != kMacroRelease) continue;
-        if (at + 3 > stream.size()) break; // the stream buffer's end
+        if (at == 2 + 3 * sent) break;
         // Bit 15 marks press or release, so a delay must stay within the model's limit.
         const int delay = std::clamp(e.delay_time, 0, kMaxMacroDelay);
         const uint8_t lo = static_cast<uint8_t>(delay & 0xFF);
@@ -37,8 +48,7 @@ std::vector<uint8_t> BuildMacroStream(const KeyWriteContext& ctx, int macroId, s
         stream[at++] = e.type == kMacroPress ? lo : static_cast<uint8_t>(lo | 0x80);
         stream[at++] = e.type == kMacroPress ? static_cast<uint8_t>(hi | 0x80) : static_cast<uint8_t>(hi & 0x7F);
     }
-    // The length counts every stored event, as the keyboard expects, within the buffer.
-    *length = std::min(3 * events.size() + 3, stream.size());
+    *length = 3 * sent + 3;
     return stream;
 }
 

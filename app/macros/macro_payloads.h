@@ -10,9 +10,14 @@
 namespace vantrel {
 
 inline constexpr size_t kMacroStreamSize = 1200;
+// The stream counts its events in one byte: a longer macro reaches the keyboard cut to this many.
+inline constexpr size_t kMaxMacroStreamEvents = 255;
 
-// The macro's stream: repeat count, event count, three bytes per press or release. Its length
-// is 3 × events + 3 (the rest of the 1200 bytes is zero).
+// How many of these events a stream carries: the presses and releases, at most 255.
+size_t MacroEventsSent(const std::vector<MacroEventRecord>& events);
+
+// The macro's stream: repeat count, event count, three bytes per press or release sent. Its
+// length is 3 × events sent + 3 (the rest of the 1200 bytes is zero).
 std::vector<uint8_t> BuildMacroStream(const KeyWriteContext& ctx, int macroId, size_t* length);
 
 // Sends the macros and shortcuts of the profile's keys; returns key code -> macro slot.

@@ -1,8 +1,10 @@
 #include "app/ui/macro_page.h"
 
+#include "app/core/family.h"
 #include "app/core/text_encoding.h"
 #include "app/macros/evdev_key_grab.h"
 #include "app/macros/macro_exchange.h"
+#include "app/macros/macro_payloads.h"
 #include "app/macros/x11_key_grab.h"
 #include "app/session/session.h"
 #include "pelta/controls/area.h"
@@ -50,6 +52,10 @@ constexpr int kNoMacroText = 540, kExportCaption = 541;
 constexpr int kWindowOnlyText = 338;
 constexpr int kDeleteQuestion = 339, kDeleteCaption = 340;
 constexpr int kSendQuestion = 341, kSendCaption = 342;
+constexpr int kTooLongText = 371, kTooLongCaption = 372;
+constexpr int kEventText = 301, kInsertText = 310;
+constexpr int kInsertKindTexts[] = {332, 302, 303}; // press and release, press, release
+constexpr int kCaptureTip = 333, kNoKeyText = 334;
 
 constexpr int kDefaultFixedDelay = 10;
 constexpr unsigned kPasteMenuMessage = 0x723; // the macro list's menu reports its command
@@ -134,12 +140,17 @@ void MacroPage::Build() {
     list_->SetImage(u"icon//icon_circle.png", 2);
     list_->EnableShowEdit(1);
 
-    // The event insertion controls exist but are not shown.
-    Make(u"MText", 199, 301, true);
-    for (unsigned id : {200u, 206u}) Make(u"MComboBox", id, 0);
-    if (auto* c = dynamic_cast<Pelta::MComboBox*>(Get(200)))
-        for (int t : {302, 303}) c->AddItem(Text(t));
-    if (auto* c = dynamic_cast<Pelta::MComboBox*>(Get(206)))
+    // Inserting one key by hand: a key typed into the capture field is taken whole (Enter, Tab
+    // and modifiers too), then inserted after the selected event as a press, a release or both.
+    // The event kind radios and the mouse buttons stay unplaced: the keyboard plays key events
+    // only, so a mouse event would be stored but never played.
+    Make(u"MText", kInsertLabel, kEventText, true);
+    if (auto* c = dynamic_cast<Pelta::MComboBox*>(Make(u"MComboBox", kInsertKind, 0))) {
+        c->SetImage(u"img_combobox.png", 4);
+        for (int t : kInsertKindTexts) c->AddItem(Text(t));
+        c->SetCurSel(0);
+    }
+    if (auto* c = dynamic_cast<Pelta::MComboBox*>(Make(u"MComboBox", 206, 0)))
         for (int t : {307, 308, 309}) c->AddItem(Text(t));
     for (unsigned id = 201; id <= 203; ++id)
         if (auto* r = dynamic_cast<Pelta::CRadioButton*>(Make(u"CRadioButton", id, static_cast<int>(304 + id - 201)))) {
@@ -147,8 +158,23 @@ void MacroPage::Build() {
             r->SetImage(u"btn_radiobox.png", 8);
             r->SetControlCheck(id == 201);
         }
-    for (unsigned id : {204u, 205u}) Make(u"MEdit", id, 0);
-    Make(u"MButton", 207, 310);
+    if (auto* e = dynamic_cast<Pelta::MEdit*>(Make(u"MEdit", kInsertKey, 0))) {
+        e->SetImage(u"img_edit.png", 4);
+        e->SetReadOnly(1); // the key's name is shown, never typed
+        e->SetTabStop(1);
+        e->SetAlignment(kCentre, kMiddle);
+        e->SetTipInfo(Text(kCaptureTip));
+    }
+    if (auto* e = dynamic_cast<Pelta::MEdit*>(Make(u"MEdit", kInsertDelay, 0))) {
+        e->SetImage(u"img_edit.png", 4);
+        e->SetNumberOnly(1);
+        e->SetLimitText(5);
+        e->SetAlignment(kCentre, kMiddle);
+        e->SetEditText(Decimal(kDefaultFixedDelay));
+    }
+    Make(u"MText", kInsertDelayUnit, kMsText, true);
+    if (auto* b = dynamic_cast<Pelta::MControlFont*>(Make(u"MButton", kInsertEvent, kInsertText)))
+        b->SetImage(u"btn_apply.png", 4);
     Make(u"CImageButton", 225, 0);
 
     const std::pair<unsigned, int> buttons[] = {{kNewMacro, kNewText},       {kDeleteMacro, kDeleteText},
@@ -219,6 +245,12 @@ void MacroPage::Layout(CRect client) {
     for (unsigned i = 0; i < 3; ++i) place(kRecordedDelays + i, 350, 345 + 36 * static_cast<int>(i), 510, 375 + 36 * static_cast<int>(i));
     place(kFixedDelay, 510, 415, 570, 445);
     place(kFixedDelayUnit, 575, 415, 615, 445);
+    place(kInsertLabel, 350, 465, 440, 495);
+    place(kInsertKind, 440, 465, 620, 495);
+    place(kInsertKey, 350, 503, 560, 533);
+    place(kInsertDelay, 565, 503, 625, 533);
+    place(kInsertDelayUnit, 630, 503, 670, 533);
+    place(kInsertEvent, 350, 541, 460, 579);
     place(kRecord, w - 310, h - 60, w - 190, h - 22);
     place(kStopRecording, w - 310, h - 60, w - 190, h - 22);
     place(kSaveEvents, w - 180, h - 60, w - 60, h - 22);
@@ -284,7 +316,8 @@ void MacroPage::Load(int macroId) {
 void MacroPage::EnableEditing(bool enable) {
     const bool idle = !recorder_.Recording();
     for (unsigned id : {kDeleteMacro, kCopyMacro, kExportMacro, kRenameMacro, kRepeatCount, kRecordedDelays, kNoDelays,
-                        kFixedDelays, kRecord, kMoveEventUp, kMoveEventDown, kDeleteEvent, kEventList, kSaveEvents})
+                        kFixedDelays, kRecord, kMoveEventUp, kMoveEventDown, kDeleteEvent, kEventList, kSaveEvents,
+                        kInsertKind, kInsertKey, kInsertDelay, kInsertEvent})
         if (Pelta::MControl* c = Get(id)) c->SetEnabled(enable && idle);
     for (unsigned id : {kNewMacro, kImportMacro, kMacroList})
         if (Pelta::MControl* c = Get(id)) c->SetEnabled(idle);
@@ -444,7 +477,10 @@ bool MacroPage::SaveEvents() {
 void MacroPage::SaveAndSend() {
     if (!SaveEvents()) return;
     SaveSettings();
-    if (BoundToKeys(macroId_)) host_.QueueAndWait(kWriteKeys);
+    if (BoundToKeys(macroId_)) {
+        WarnIfCut();
+        host_.QueueAndWait(kWriteKeys);
+    }
     outOfDate_ = false;
     host_.Broadcast(ReloadReason::kMacros, this);
 }
@@ -537,7 +573,76 @@ bool MacroPage::BoundToKeys(int macroId) {
 void MacroPage::OfferToSend() {
     if (!outOfDate_) return;
     outOfDate_ = false;
-    if (host_.ShowMessageBox(kSendQuestion, kSendCaption, kTwoButtons) == kAnswerYes) host_.QueueAndWait(kWriteKeys);
+    if (host_.ShowMessageBox(kSendQuestion, kSendCaption, kTwoButtons) != kAnswerYes) return;
+    WarnIfCut();
+    host_.QueueAndWait(kWriteKeys);
+}
+
+// A family-A keyboard takes a macro's first 255 presses and releases only (imports may hold
+// more): the user hears of it before the keyboard gets the shortened macro.
+void MacroPage::WarnIfCut() {
+    if (FamilyForDeviceType(host_.GetSession().Info().Model().deviceType) != KeyboardFamily::kA) return;
+    std::vector<MacroEventRecord> events;
+    host_.GetSession().GetStore().ListMacroEvents(macroId_, &events);
+    const auto keyEvents = std::count_if(events.begin(), events.end(), [](const MacroEventRecord& e) {
+        return e.type == kMacroPress || e.type == kMacroRelease;
+    });
+    if (MacroEventsSent(events) < static_cast<size_t>(keyEvents)) host_.ShowMessageBox(kTooLongText, kTooLongCaption, kOneButton);
+}
+
+// ---- inserting one key -------------------------------------------------------------------------
+
+bool MacroPage::CapturingKey() const {
+    const Pelta::MControl* field = Get(kInsertKey);
+    return field && field->IsFocusControl() && field->IsEnabled() && !recorder_.Recording();
+}
+
+void MacroPage::CaptureKey(int virtualKey) {
+    if (virtualKey <= 0) return;
+    captured_ = CapturedKeyName(virtualKey, layout_);
+    if (auto* e = dynamic_cast<Pelta::MEdit*>(Get(kInsertKey))) {
+        e->SetEditText(captured_.name);
+        e->UpdateControl(1, 0);
+    }
+}
+
+// The captured key goes in after the selected event (at the end when none is), as the chosen
+// kind, each event followed by the typed delay; the macro keeps its 80-action limit.
+void MacroPage::InsertEvents() {
+    if (macroId_ <= 0) return;
+    if (captured_.virtualKey <= 0) {
+        host_.ShowMessageBox(kNoKeyText, kInsertText, kOneButton);
+        return;
+    }
+    int kind = 0;
+    if (auto* c = dynamic_cast<Pelta::MComboBox*>(Get(kInsertKind))) kind = std::max(0, c->GetCurSel());
+    std::vector<MacroEventRecord> added;
+    auto* delayField = dynamic_cast<Pelta::MEdit*>(Get(kInsertDelay));
+    const int delay = std::clamp(delayField ? Number(delayField->GetEditText(), kDefaultFixedDelay) : kDefaultFixedDelay, 0,
+                                 kMaxRecordedDelay);
+    if (delayField && Decimal(delay) != delayField->GetEditText()) delayField->SetEditText(Decimal(delay));
+    for (int type : {kMacroPress, kMacroRelease}) {
+        if ((kind == 1 && type == kMacroRelease) || (kind == 2 && type == kMacroPress)) continue;
+        MacroEventRecord e;
+        e.type = type;
+        e.value = captured_.virtualKey;
+        e.desc = captured_.name;
+        e.delay_time = delay;
+        added.push_back(std::move(e));
+    }
+    if (macros_.CountActions(macroId_) + static_cast<int>(added.size()) > kMaxMacroActions) {
+        host_.ShowMessageBox(kLimitText, kLimitCaption, kOneButton);
+        return;
+    }
+    std::vector<MacroEventRecord> events = ListedEvents();
+    const int selected = events_->GetCurSel();
+    const size_t at = selected >= 0 ? static_cast<size_t>(selected) + 1 : events.size();
+    events.insert(events.begin() + static_cast<std::ptrdiff_t>(std::min(at, events.size())), added.begin(), added.end());
+    events_->DeleteAllItems();
+    for (const MacroEventRecord& e : events) events_->AddString(e.desc, e.type, e.value, e.delay_time);
+    events_->SetCurSel(static_cast<int>(std::min(at, events.size()) + added.size()) - 1);
+    events_->UpdateControl(1, 1);
+    if (SaveEvents()) host_.Broadcast(ReloadReason::kMacros, this);
 }
 
 // ---- recording --------------------------------------------------------------------------------
@@ -695,6 +800,7 @@ bool MacroPage::OnMessage(unsigned id, unsigned code, unsigned wParam, long lPar
     case kMoveEventDown: MoveEvent(1); return true;
     case kDeleteEvent: DeleteEvent(); return true;
     case kSaveEvents: SaveAndSend(); return true;
+    case kInsertEvent: InsertEvents(); return true;
     default: return id >= 196 && id <= 234;
     }
 }
@@ -706,8 +812,15 @@ bool MacroPage::OnWindowMessage(unsigned msg, unsigned wParam, long lParam, long
         *result = 0;
         return true;
     }
+    const bool keyMessage = msg == Pelta::WM_KEYDOWN || msg == Pelta::WM_SYSKEYDOWN || msg == Pelta::WM_KEYUP;
+    if (CapturingKey() && (keyMessage || msg == Pelta::WM_CHAR)) {
+        // One key, taken whole: its press names it, nothing reaches a control or is typed.
+        if (msg != Pelta::WM_KEYUP && msg != Pelta::WM_CHAR) CaptureKey(static_cast<int>(wParam));
+        *result = 0;
+        return true;
+    }
     if (!windowKeys_ || !recorder_.Recording()) return false;
-    if (msg != Pelta::WM_KEYDOWN && msg != Pelta::WM_SYSKEYDOWN && msg != Pelta::WM_KEYUP) return false;
+    if (!keyMessage) return false;
     KeyEvent e;
     e.press = msg != Pelta::WM_KEYUP;
     e.virtualKey = static_cast<int>(wParam);
@@ -719,6 +832,8 @@ bool MacroPage::OnWindowMessage(unsigned msg, unsigned wParam, long lParam, long
 
 void MacroPage::OnShown(bool shown) {
     if (shown) return;
+    // A hidden capture field must not keep taking the keys of the page shown in its place.
+    if (CapturingKey()) host_.Window().GetPaintManager().SetFocusControl(nullptr);
     StopRecording();
     OfferToSend();
 }

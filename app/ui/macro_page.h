@@ -26,6 +26,11 @@ enum MacroControl : unsigned {
     kMacroListPanel = 196,
     kMacroListTitle = 197,
     kMacroList = 198,
+    kInsertLabel = 199,
+    kInsertKind = 200,    // press and release, press only, release only
+    kInsertKey = 204,     // the single-key capture field
+    kInsertDelay = 205,
+    kInsertEvent = 207,
     kNewMacro = 208,
     kDeleteMacro = 209,
     kCopyMacro = 210,
@@ -50,6 +55,7 @@ enum MacroControl : unsigned {
     kEventList = 233,
     kSaveEvents = 234,
     kRecorderNote = 250, // how keys are captured now (the window-only fallback says so)
+    kInsertDelayUnit = 251,
 };
 
 // Where recorded keys come from; chosen again at every recording.
@@ -75,6 +81,8 @@ public:
     int SelectedMacro() const { return macroId_; }
     // Whether the selected macro changed since the keyboard last got it (and a key plays it).
     bool KeyboardOutOfDate() const { return outOfDate_; }
+    // The key the capture field holds (virtual key 0 when none).
+    const CapturedKey& CapturedInsertKey() const { return captured_; }
 
 private:
     class Sink;
@@ -101,6 +109,9 @@ private:
     void MoveEvent(int by);
     void DeleteEvent();
     void DelayEdited(int row);
+    bool CapturingKey() const;
+    void CaptureKey(int virtualKey);
+    void InsertEvents();
     void Import();
     void Export();
 
@@ -113,6 +124,8 @@ private:
     bool BoundToKeys(int macroId);
     // Asks whether to send a changed macro to the keyboard before leaving it.
     void OfferToSend();
+    // Tells the user when the keyboard will get the selected macro shortened.
+    void WarnIfCut();
     std::vector<MacroEventRecord> ListedEvents() const;
 
     PageHost& host_;
@@ -128,6 +141,7 @@ private:
     RecorderPath path_ = RecorderPath::kAuto;
     int macroId_ = 0;
     int copied_ = 0;
+    CapturedKey captured_{u"", 0};
     bool outOfDate_ = false;
     bool ownContainer_ = false; // no window container: the page made one
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -1,5 +1,7 @@
 #include "pelta/keyboard/key_func_control.h"
 
+#include <algorithm>
+
 #include "pelta/core/manager.h"
 #include "pelta/core/paint_manager.h"
 #include "pelta/core/text.h"
@@ -276,6 +278,51 @@ void KeyFuncControl::DrawControl(cairo_t* cr, CRect) {
     MRender::DrawImage(cr, GetMemSurface(), rect_, 0, 0, w, h);
 }
 
+namespace {
+
+constexpr int kMinLegendPx = 8; // smaller is no longer readable on a key
+constexpr int kLegendMargin = 2;
+
+// Where a legend may break into two lines: at its space, else where a capital follows a small
+// letter ("NumLock"). npos when nowhere.
+size_t LegendBreak(std::u16string_view text) {
+    if (const size_t space = text.find(u' '); space != std::u16string_view::npos) return space;
+    for (size_t i = 1; i < text.size(); ++i)
+        if (text[i - 1] >= u'a' && text[i - 1] <= u'z' && text[i] >= u'A' && text[i] <= u'Z') return i;
+    return std::u16string_view::npos;
+}
+
+// A legend wider than its key ("Scroll Lock", "NumLock") is drawn at the largest size at which
+// it fits, on one line or broken into two lines, rather than clipped at both ends.
+void DrawLegend(cairo_t* cr, CRect box, std::u16string_view text, ARGB colour, FontSpec font) {
+    const int room = box.Width() - 2 * kLegendMargin;
+    const size_t at = LegendBreak(text);
+    const std::u16string_view first = text.substr(0, at);
+    std::u16string_view second;
+    if (at != std::u16string_view::npos) second = text.substr(text[at] == u' ' ? at + 1 : at);
+    const int largest = font.sizePx;
+    for (int px = largest; px >= kMinLegendPx; --px) {
+        font.sizePx = px;
+        if (MRender::GetTextBounds(font, text).cx <= room) {
+            MRender::DrawText(cr, box, text, colour, font, {1, 4, false});
+            return;
+        }
+        if (second.empty()) continue;
+        const CSize a = MRender::GetTextBounds(font, first), b = MRender::GetTextBounds(font, second);
+        // Lines sit at the font's size apart: the bounds' extra pixel would not let two fit a key.
+        const int line = px + px / 5;
+        if (std::max(a.cx, b.cx) > room || 2 * line > box.Height()) continue;
+        const int top = box.top + (box.Height() - 2 * line) / 2;
+        MRender::DrawText(cr, CRect(box.left, top, box.right, top + line), first, colour, font, {1, 4, false});
+        MRender::DrawText(cr, CRect(box.left, top + line, box.right, top + 2 * line), second, colour, font, {1, 4, false});
+        return;
+    }
+    font.sizePx = kMinLegendPx;
+    MRender::DrawText(cr, box, text, colour, font, {1, 4, false});
+}
+
+} // namespace
+
 void KeyFuncControl::PaintItems(cairo_t* cr) const {
     const FontSpec font{GetFontFamily(face_).value_or(""), size_, FontStyleRegular};
     std::lock_guard lock(lock_);
@@ -291,7 +338,7 @@ void KeyFuncControl::PaintItems(cairo_t* cr) const {
             MRender::DrawImage(cr, item.icon->Frame(0), CRect::FromSize(x, y, 20, 20), 0, 0, item.icon->Width(),
                                item.icon->Height());
         } else {
-            MRender::DrawText(cr, item.rect, item.desc, textColour_, font, {1, 4, false});
+            DrawLegend(cr, item.rect, item.desc, textColour_, font);
         }
     }
 }

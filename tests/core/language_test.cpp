@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+#include <sstream>
+
 namespace vantrel {
 namespace {
 
@@ -44,6 +47,30 @@ TEST_F(LanguageTest, UnreadableFilesGiveEmptyTexts) {
     EXPECT_EQ(LanguageTexts(empty.path(), 1034).GetLanguageText(60), u"");
     ASSERT_TRUE(WriteFileAtomically(empty / "1033.lan", "no sections at all\n60=x\n" + std::string(100000, 'z')));
     EXPECT_EQ(LanguageTexts(empty.path(), 1033).GetLanguageText(60), u"");
+}
+
+// The installed translations: every text the English file has, the Spanish one has too, and no
+// text of either is longer than a lookup returns (it would be cut on screen).
+TEST(Language, InstalledFilesHaveEveryNumberWhole) {
+    const std::filesystem::path folder = std::filesystem::path(VANTREL_SOURCE_DIR) / "data" / "language";
+    std::string english;
+    ASSERT_TRUE(ReadFileBytes(folder / "1033.lan", &english).ok());
+    const LanguageTexts texts(folder, 1033), spanish(folder, 1034);
+    std::istringstream lines(english);
+    std::string line;
+    bool dialog = false;
+    int numbers = 0;
+    const std::regex entry(R"(^(\d+)=(.*)$)");
+    for (std::smatch m; std::getline(lines, line);) {
+        if (!line.empty() && line[0] == '[') dialog = line == "[KB.DIALOG]";
+        if (!dialog || !std::regex_match(line, m, entry)) continue;
+        const int n = std::stoi(m[1]);
+        ++numbers;
+        EXPECT_FALSE(spanish.GetLanguageText(n).empty()) << "1034.lan lacks text " << n;
+        EXPECT_LT(texts.GetLanguageText(n).size(), 259u) << "text " << n << " is cut";
+        EXPECT_LT(spanish.GetLanguageText(n).size(), 259u) << "Spanish text " << n << " is cut";
+    }
+    EXPECT_GT(numbers, 100);
 }
 
 TEST(Language, LocaleToLanguageId) {

@@ -84,8 +84,10 @@ TEST(MacroExchange, TenThousandItems) {
     std::vector<MacroEventRecord> events;
     EXPECT_EQ(rig.store_.ListMacroEvents(id, &events), 10000); // stored as read, not cut
     size_t length = 0;
-    BuildMacroStream(rig.Context(), id, &length); // but a download stays inside its buffer
-    EXPECT_EQ(length, kMacroStreamSize);
+    const std::vector<uint8_t> stream = BuildMacroStream(rig.Context(), id, &length);
+    // but a download carries what its count byte can name, and says so consistently
+    EXPECT_EQ(stream[1], kMaxMacroStreamEvents);
+    EXPECT_EQ(length, 3 * kMaxMacroStreamEvents + 3);
 }
 
 // A profile with list functions, a disabled key, two keys on one macro and a shortcut.

@@ -288,6 +288,58 @@ TEST(KeyPayloads, FamilyAMacroDelayIsClamped) {
     }
 }
 
+// The stream counts its events in one byte: a macro too long for it (imports take 10,000
+// events) reaches the keyboard cut to 255 events, with count, length and frames agreeing; events
+// that add no bytes are not counted. The stored macro stays whole.
+TEST(KeyPayloads, FamilyALongMacroStreamStaysConsistent) {
+    struct Case {
+        const char* name;
+        std::vector<int> types; // stored event types, in order
+        size_t sent;            // key events the keyboard should receive
+    };
+    std::vector<int> tenThousand(10000);
+    for (size_t i = 0; i < tenThousand.size(); ++i) tenThousand[i] = i % 2 == 0 ? 2 : 3;
+    std::vector<int> limit(tenThousand.begin(), tenThousand.begin() + 255);
+    const Case cases[] = {
+        {"10,000 events", tenThousand, 255},
+        {"exactly 255", limit, 255},
+        {"a mouse event between", {2, 4, 3}, 2},
+    };
+    for (const Case& c : cases) {
+        KeyRig rig(KeyboardFamily::kA);
+        MacroRecord m;
+        m.name = u"Long";
+        m.play_times = 2;
+        const int id = rig.store_.InsertMacroRecord(m);
+        std::vector<MacroEventRecord> stored;
+        for (size_t i = 0; i < c.types.size(); ++i)
+            stored.push_back({0, id, c.types[i], static_cast<int>(i), 65, 20, u"A"});
+        ASSERT_TRUE(rig.store_.InsertMacroEvents(stored)) << c.name;
+        rig.Key(0x0B, kMacro, id);
+        KeyWriteRequest request;
+        WriteKeysWithMacros(KeyboardFamily::kA, rig.Context(), request);
+        rig.Keyboard([&](SimKeyboard& k) {
+            ASSERT_EQ(k.A().macros.count(0), 1u) << c.name;
+            const std::vector<uint8_t>& stream = k.A().macros.at(0);
+            EXPECT_EQ(stream.size(), 3 * c.sent + 3) << c.name; // what the frames delivered
+            ASSERT_GE(stream.size(), 2u);
+            EXPECT_EQ(stream[0], 2) << c.name;
+            EXPECT_EQ(stream[1], c.sent) << c.name;
+            // Every triple the count announces is a real event: usage A, press and release in turn.
+            for (size_t e = 0; e < c.sent && 2 + 3 * e + 2 < stream.size(); ++e) {
+                const uint8_t* t = stream.data() + 2 + 3 * e;
+                const bool press = e % 2 == 0;
+                EXPECT_EQ(t[0], 0x04) << c.name << " event " << e;
+                EXPECT_EQ(t[1], press ? 0x14 : 0x94) << c.name << " event " << e;
+                EXPECT_EQ(t[2], press ? 0x80 : 0x00) << c.name << " event " << e;
+            }
+            EXPECT_EQ(k.A().keyTable[15], 0x40) << c.name; // the key still plays its slot
+        });
+        std::vector<MacroEventRecord> after;
+        EXPECT_EQ(rig.store_.ListMacroEvents(id, &after), static_cast<int>(c.types.size())) << c.name;
+    }
+}
+
 // The protocol's pauses, exactly: the clock is fake, so the schedule costs no time.
 TEST(KeyPayloads, KeyWritesKeepTheirPauseSchedule) {
     using std::chrono::milliseconds;

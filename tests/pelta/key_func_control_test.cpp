@@ -166,6 +166,27 @@ TEST_F(KeyFuncTest, TooltipOnlyForDescribedMediaButtonsAndHandCursorOverItems) {
     EXPECT_EQ(control->GetHotItem(), -1);
 }
 
+// Legends wider than their key are made to fit, not clipped: the key's edge columns keep the
+// frame colour, and the legend is still drawn inside.
+TEST_F(KeyFuncTest, LongLegendsFitTheirKeys) {
+    Settle();
+    pm().Paint();
+    cairo_surface_t* screen = static_cast<HeadlessWindow*>(host.Native())->Screen();
+    const std::pair<const char16_t*, int> keys[] = {{u"Scroll Lock", 71}, {u"NumLock", 83}, {u"Pause", 72}, {u"Right", 79}};
+    for (auto [label, data] : keys) {
+        const int index = IndexOf(label, data);
+        ASSERT_GE(index, 0);
+        const CRect r = RectOf(index).Offset(10, 10);
+        int inked = 0;
+        for (int y = r.top + 1; y < r.bottom - 1; ++y) {
+            EXPECT_EQ(PixelAt(screen, r.left + 1, y), 0xFF2A2F36u) << "legend " << data << " cut at the left edge, y " << y;
+            EXPECT_EQ(PixelAt(screen, r.right - 2, y), 0xFF2A2F36u) << "legend " << data << " cut at the right edge, y " << y;
+            for (int x = r.left + 2; x < r.right - 2; ++x) inked += PixelAt(screen, x, y) != 0xFF2A2F36u;
+        }
+        EXPECT_GT(inked, 20) << "no legend drawn on " << data;
+    }
+}
+
 TEST_F(KeyFuncTest, Picture) {
     control->SetItemCheckByItemData(4, 0, 0); // A: the key's current function
     headless->MouseMove(hwnd, 10 + 90, 10 + 50); // F1 hovered

@@ -1,8 +1,10 @@
 #include "app/ui/macro_page.h"
 
 #include "app/core/files.h"
+#include "app/keys/key_codes.h"
 #include "app/store/records.h"
 #include "pelta/controls/check_button.h"
+#include "pelta/controls/combo_box.h"
 #include "pelta/controls/edit.h"
 #include "pelta/core/headless_window_system.h"
 #include "pelta/core/messages.h"
@@ -18,7 +20,7 @@ namespace {
 // Centres of the page's controls in the 1280 × 720 window.
 constexpr Pelta::CPoint kNew{405, 169}, kDelete{525, 169}, kRename{645, 169}, kCopy{405, 214}, kImport{525, 214},
     kExport{645, 214}, kRecordButton{1030, 679}, kSave{1160, 679}, kUp{1158, 130}, kDown{1188, 130},
-    kDeleteEvent{1128, 130}, kFirstRow{200, 96};
+    kDeleteEvent{1128, 130}, kFirstRow{200, 96}, kCaptureField{427, 518}, kInsert{405, 560};
 
 class MacroPageTest : public PageTest {
 protected:
@@ -205,6 +207,91 @@ TEST_F(MacroPageTest, RecordsTheWindowsKeysIncludingEnterEscapeTabAndModifiers) 
     // After the recording the keys go to the controls again, not into the macro.
     Keys({{'Q', true}, {'Q', false}});
     EXPECT_EQ(Stored(id).size(), 10u);
+}
+
+// The capture field takes one key from the window, whatever it is (Tab, Enter, Escape and the
+// modifiers too): its name shows, nothing is typed and the focus stays; Insert then puts the
+// chosen events after the selected one (or at the end) and stores them at once.
+TEST_F(MacroPageTest, CaptureFieldTakesOneKeyAndInsertStoresIt) {
+    const int id = AddMacro(u"Edit", 2); // A pressed, A released
+    Show(*page);
+    auto* field = dynamic_cast<Pelta::MEdit*>(host->GetControl(kInsertKey));
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->GetRect(), Pelta::CRect(350, 503, 560, 533));
+    Press(kInsert);
+    ASSERT_EQ(host->boxes.size(), 1u) << "no key captured yet: the user is told how";
+    EXPECT_EQ(host->boxes[0].text, texts->GetLanguageText(334));
+    EXPECT_EQ(Stored(id).size(), 2u);
+
+    Press(kCaptureField);
+    ASSERT_TRUE(field->IsFocusControl());
+    const UsKeyboardLayout layout;
+    const struct {
+        unsigned vk;
+        int stored; // the virtual key the event keeps
+    } keys[] = {{Pelta::VK_TAB, 9}, {Pelta::VK_RETURN, 13}, {Pelta::VK_ESCAPE, 27}, {Pelta::VK_SHIFT, 160},
+                {Pelta::VK_CONTROL, 162}, {'Q', 'Q'}};
+    for (const auto& k : keys) {
+        Keys({{k.vk, true}, {k.vk, false}});
+        EXPECT_EQ(page->CapturedInsertKey().virtualKey, k.stored) << k.vk;
+        EXPECT_FALSE(field->GetEditText().empty()) << k.vk;
+        EXPECT_EQ(field->GetEditText(), CapturedKeyName(k.stored, layout).name) << k.vk;
+        EXPECT_TRUE(field->IsFocusControl()) << "key " << k.vk << " moved the focus";
+    }
+    EXPECT_EQ(field->GetEditText(), u"Q");
+    Type(u"zz");
+    EXPECT_EQ(field->GetEditText(), u"Q") << "typed text does not reach the field";
+    EXPECT_EQ(Stored(id).size(), 2u) << "capturing stores nothing";
+
+    // Press and release of Q, 25 ms each, after the first event.
+    Events()->SetCurSel(0);
+    dynamic_cast<Pelta::MEdit*>(host->GetControl(kInsertDelay))->SetEditText(u"25");
+    Press(kInsert);
+    // Nothing selected and "Key release" chosen: Shift's release goes at the end.
+    Press(kCaptureField);
+    Keys({{Pelta::VK_SHIFT, true}, {Pelta::VK_SHIFT, false}});
+    Events()->SetCurSel(-1);
+    dynamic_cast<Pelta::MComboBox*>(host->GetControl(kInsertKind))->SetCurSel(2);
+    Press(kInsert);
+    const auto events = Stored(id);
+    ASSERT_EQ(events.size(), 5u);
+    const struct {
+        int type, value, delay;
+    } want[] = {{kMacroPress, 'A', 10}, {kMacroPress, 'Q', 25}, {kMacroRelease, 'Q', 25}, {kMacroRelease, 'A', 11},
+                {kMacroRelease, 160, 25}};
+    for (size_t i = 0; i < events.size(); ++i) {
+        EXPECT_EQ(events[i].type, want[i].type) << i;
+        EXPECT_EQ(events[i].value, want[i].value) << i;
+        EXPECT_EQ(events[i].delay_time, want[i].delay) << i;
+        EXPECT_EQ(events[i].record_index, static_cast<int>(i));
+    }
+    EXPECT_EQ(events[1].desc, u"Q");
+    EXPECT_EQ(events[4].desc, u"Shift");
+    EXPECT_EQ(Events()->GetItemCount(), 5);
+    Screenshot("macro_page_insert");
+
+    // With the focus elsewhere, keys are no longer captured.
+    EXPECT_FALSE(field->IsFocusControl());
+    Keys({{'W', true}, {'W', false}});
+    EXPECT_EQ(page->CapturedInsertKey().virtualKey, 160);
+}
+
+// Inserting keeps the 80-action limit: a pair does not fit a macro of 79, a single press does.
+TEST_F(MacroPageTest, InsertKeepsTheActionLimit) {
+    const int id = AddMacro(u"Nearly full", 79);
+    Show(*page);
+    Press(kCaptureField);
+    Keys({{'K', true}, {'K', false}});
+    Press(kInsert);
+    ASSERT_EQ(host->boxes.size(), 1u);
+    EXPECT_EQ(host->boxes[0].text, texts->GetLanguageText(369));
+    EXPECT_EQ(Stored(id).size(), 79u);
+    dynamic_cast<Pelta::MComboBox*>(host->GetControl(kInsertKind))->SetCurSel(1);
+    Press(kInsert);
+    const auto events = Stored(id);
+    ASSERT_EQ(events.size(), 80u);
+    EXPECT_EQ(events.back().value, 'K');
+    EXPECT_EQ(events.back().type, kMacroPress);
 }
 
 TEST_F(MacroPageTest, RecordingStopsAtTheLimitAndAFullMacroIsRefused) {
@@ -397,6 +484,31 @@ TEST_F(MacroPageOnK100Test, SavedMacroBoundToAKeyReachesTheKeyboard) {
         EXPECT_EQ(stream[2 + 3 * i], usages[i]) << i;
         EXPECT_EQ((stream[4 + 3 * i] & 0x80) != 0, i % 2 == 0) << "press bit of event " << i;
     }
+}
+
+// A bound macro longer than the keyboard's stream: the user is told, the keyboard gets its first
+// 255 events as a well-formed stream, and the stored macro stays whole.
+TEST_F(MacroPageOnK100Test, TooLongBoundMacroIsSentShortenedAndTheUserTold) {
+    const int id = AddMacro(u"Long", 10000);
+    KeyFunctionRecord key;
+    key.profile = store().GetActiveProfile();
+    key.key_code = 0x04;
+    key.macro_type = kMacroFunctionKind;
+    key.macro_value = id;
+    key.macro_desc = u"Long";
+    ASSERT_GT(store().SaveKeyFunction(key), 0);
+    Show(*page);
+    Press(kSave);
+    ASSERT_EQ(host->boxes.size(), 1u);
+    EXPECT_EQ(host->boxes[0].text, texts->GetLanguageText(371));
+    ASSERT_FALSE(host->waits.empty());
+    const std::vector<uint8_t> stream = Keyboard(0, [](SimKeyboard& k) {
+        return k.A().macros.count(0) ? k.A().macros.at(0) : std::vector<uint8_t>();
+    });
+    ASSERT_EQ(stream.size(), 3u * 255 + 3);
+    EXPECT_EQ(stream[1], 255);
+    EXPECT_EQ(stream[2 + 3 * 254], 4 + (254 / 2) % 26) << "the last event sent is a real one";
+    EXPECT_EQ(Stored(id).size(), 10000u);
 }
 
 TEST_F(MacroPageTest, LeavingThePageStopsRecordingAndAsksToSendChanges) {
