@@ -339,13 +339,13 @@ void KeyboardDlg::OnTabChanged(int index) {
     }
     currentTab_ = index;
     session_.State().currentPage = index;
-    UpdateAnimationTick();
     manager_.Invalidate();
-    if (previous == index) return;
-    for (PageEntry& entry : pages_) {
-        if (entry.tab == previous) entry.page->OnShown(false);
-        if (entry.tab == index) entry.page->OnShown(true);
-    }
+    if (previous != index)
+        for (PageEntry& entry : pages_) {
+            if (entry.tab == previous) entry.page->OnShown(false);
+            if (entry.tab == index) entry.page->OnShown(true);
+        }
+    UpdateAnimationTick(); // the shown page says whether it moves
 }
 
 void KeyboardDlg::OnDeviceChosen() {
@@ -369,9 +369,12 @@ void KeyboardDlg::OnDeviceChosen() {
 }
 
 void KeyboardDlg::UpdateAnimationTick() {
-    // The 10 ms tick drives the light preview and the download progress; the other pages hold
-    // nothing that moves, so an idle window costs no wake-ups at all.
-    const bool animate = GetSafeHwnd() && (currentTab_ == kLightTab || currentTab_ == kSettingsTab);
+    // The 10 ms tick drives an animated light preview; while nothing moves an idle window costs
+    // no wake-ups at all.
+    bool animate = false;
+    for (const PageEntry& entry : pages_)
+        if (entry.tab == currentTab_ && entry.page->Animating()) animate = true;
+    animate = animate && GetSafeHwnd();
     if (animate == ticking_) return;
     ticking_ = animate;
     if (animate)

@@ -106,6 +106,7 @@ public:
     int CurrentTab() const override { return currentTab_; }
     void Broadcast(ReloadReason reason, const Page* from) override;
     void OwnKeyboardView(int view, KeyboardViewSink* sink) override;
+    void AnimationChanged() override { UpdateAnimationTick(); }
 
     // The pages, for tests.
     const std::vector<PageEntry>& Pages() const { return pages_; }

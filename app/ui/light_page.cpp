@@ -221,6 +221,13 @@ void LightPage::ShowMusicControls(unsigned caps) {
 
 void LightPage::SetPreviewMode(int mode) {
     if (auto* p = Preview()) p->SetKeyboardCtrlMode(mode);
+    host_.AnimationChanged();
+}
+
+bool LightPage::Animating() const {
+    // Only a built-in effect's frames play by the tick; live modes repaint as their frames come.
+    const auto* p = Preview();
+    return shown_ && p && p->GetKeyboardCtrlMode() == Pelta::KB_MODE_LIGHT && p->GetFrameCount() > 0;
 }
 
 void LightPage::SetPreviewColour(bool colourful, int colour) {

@@ -69,6 +69,7 @@ public:
     void SetModeList(const std::vector<std::pair<std::u16string, int>>& items, int selected) override;
     void ShowMode(const LightRecord& record, unsigned capabilities, KeyboardFamily family) override;
     void SetPreviewMode(int mode) override;
+    bool Animating() const override;
     void SetPreviewColour(bool colourful, int colour) override;
     void SetPreviewSpeed(int speed) override;
     void SetPaintColour(int colour) override;

@@ -37,6 +37,9 @@ public:
     virtual void Reload(ReloadReason /*reason*/) {}
     // The window is about to close: stop what runs (a recording); nothing may be lost.
     virtual void OnClosing() {}
+    // Something on the page moves by the window's animation tick now. The tick wakes the window
+    // a hundred times a second, so it runs only while the shown page says so.
+    virtual bool Animating() const { return false; }
 };
 
 } // namespace vantrel::ui

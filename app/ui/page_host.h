@@ -63,6 +63,8 @@ public:
     // The page takes the layout of keyboard view `view` (0x01, 0x04, 0x40) itself; without a
     // sink the window fills the view's control (67, 72, 243) with the keys.
     virtual void OwnKeyboardView(int /*view*/, KeyboardViewSink* /*sink*/) {}
+    // The shown page started or stopped moving (Page::Animating).
+    virtual void AnimationChanged() {}
 };
 
 } // namespace vantrel::ui

@@ -1,8 +1,10 @@
 // The main window's own rules: which page a tab or a chosen device opens, what the close and
 // minimise buttons take, and the device list as the connection shows it.
+#include "app/ui/light_page.h"
 #include "pelta/controls/static_text.h"
 #include "pelta/controls/tab.h"
 #include "pelta/keyboard/device_ctrl.h"
+#include "pelta/keyboard/keyboard_ctrl.h"
 #include "tests/ui/window_fixture.h"
 
 namespace vantrel::ui::testing {
@@ -79,13 +81,24 @@ TEST_F(KeyboardDlgTest, OrdinaryButtonsTakeOnlyClicks) {
     EXPECT_EQ(window->GetSafeHwnd(), 0u);
 }
 
-TEST_F(KeyboardDlgTest, AnimationTickRunsOnlyOnPagesThatAnimate) {
+TEST_F(KeyboardDlgTest, AnimationTickRunsOnlyWhileTheShownPageMoves) {
     EXPECT_FALSE(window->Animating()); // the key page: nothing moves
     Control<Pelta::MTabCtrl>(kTabStripId)->SetSelectItem(kLightTab);
+    EXPECT_FALSE(window->Animating()) << "a still preview needs no tick";
+    // An effect's frames on the preview play by the tick, while the page shows them.
+    auto* preview = Control<Pelta::KeyboardCtrl>(light_ids::kPreview);
+    ASSERT_NE(preview, nullptr);
+    ASSERT_GT(preview->GetKeyCount(), 0);
+    preview->SetKeyboardCtrlMode(Pelta::KB_MODE_LIGHT);
+    const std::vector<unsigned char> frames(static_cast<size_t>(preview->GetKeyCount()) * 4, 128);
+    preview->SetLightModeData(frames.data(), static_cast<int>(frames.size()));
+    window->AnimationChanged();
     EXPECT_TRUE(window->Animating());
     Control<Pelta::MTabCtrl>(kTabStripId)->SetSelectItem(kMacrosTab);
     EXPECT_FALSE(window->Animating());
-    EXPECT_EQ(session->State().currentPage, kMacrosTab);
+    Control<Pelta::MTabCtrl>(kTabStripId)->SetSelectItem(kSettingsTab);
+    EXPECT_FALSE(window->Animating()) << "the download's bar moves by its own updates";
+    EXPECT_EQ(session->State().currentPage, kSettingsTab);
 }
 
 class WirelessFamilyBTest : public WindowTest {
