@@ -101,7 +101,9 @@ void PulseCapture::Open(const std::string& sink) {
     pa_stream_set_read_callback(stream_, &PulseCapture::OnRead, this);
     pa_buffer_attr attr{};
     attr.maxlength = static_cast<uint32_t>(-1);
-    attr.fragsize = static_cast<uint32_t>(pa_usec_to_bytes(10000, &spec)); // about 10 ms a packet
+    // About 20 ms a packet: the analysis looks every 15 ms at the newest second of sound, so
+    // smaller packets only wake the client and the server more often (half the wake-ups of 10 ms).
+    attr.fragsize = static_cast<uint32_t>(pa_usec_to_bytes(20000, &spec));
     const std::string monitor = sink + ".monitor";
     if (pa_stream_connect_record(stream_, monitor.c_str(), &attr, PA_STREAM_ADJUST_LATENCY) < 0) {
         pa_stream_unref(stream_);
