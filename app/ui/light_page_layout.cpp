@@ -45,7 +45,8 @@ void LightPage::Layout(CRect client) {
     const int keyboardBottom = Preview() ? Preview()->GetRect().bottom : kKeyboardTop + kDefaultKeyboardHeight;
     const int top = std::min(keyboardBottom + 12, h - 300);
     place(kModeList, CRect{kPageLeft + 20, top, kPageLeft + 220, h - 16});
-    place(kPanel, CRect{kPageLeft + 232, top, w - 16, h - 16});
+    // The window's copyright line takes the bottom of the page under the panel.
+    place(kPanel, CRect{kPageLeft + 232, top, w - 16, h - 40});
 
     // Column 1: brightness, speed, direction.
     const int c1 = kPageLeft + 252, y = top + 14;
