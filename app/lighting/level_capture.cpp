@@ -33,9 +33,13 @@ void LevelCapture::Poll() {
 }
 
 void LevelCapture::Run() {
+    // Unused, the capture only looks four times a second whether the music mode came into view,
+    // instead of waking at the report period for nothing.
+    constexpr std::chrono::milliseconds kIdleCheck{250};
     while (SleepFor(std::chrono::milliseconds(0))) {
-        Poll();
-        if (!SleepFor(std::chrono::milliseconds(settings_.periodMs.load()))) return;
+        const bool wanted = enabled_ && enabled_();
+        if (wanted) Poll();
+        if (!SleepFor(wanted ? std::chrono::milliseconds(settings_.periodMs.load()) : kIdleCheck)) return;
     }
 }
 

@@ -232,6 +232,28 @@ TEST(LevelCapture, LevelsAndReports) {
     });
 }
 
+// Unused, the capture thread looks a few times a second, not at its 33 ms report period; once
+// wanted it reports at that period.
+TEST(LevelCapture, IdleThreadLooksRarelyAndReportsOnceWanted) {
+    LinkRig rig(KeyboardFamily::kB);
+    MusicLevelSettings settings;
+    std::atomic<bool> wanted{false};
+    std::atomic<int> looks{0};
+    std::atomic<int> reports{0};
+    LevelCapture capture(nullptr, settings, [&] { ++looks; return wanted.load(); },
+                         [&](const FeatureReport&) { ++reports; });
+    ASSERT_TRUE(capture.Start());
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    EXPECT_LE(looks.load(), 6) << "an idle capture woke at its report period";
+    EXPECT_EQ(reports.load(), 0);
+    wanted = true;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (reports.load() < 5 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_GE(reports.load(), 5);
+    capture.Stop();
+}
+
 } // namespace
 } // namespace vantrel
 
