@@ -11,6 +11,7 @@
 #include "app/ui/page_host.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -132,6 +133,7 @@ private:
     std::mutex liveLock_;
     std::optional<std::vector<std::pair<int, uint32_t>>> pendingKeys_;
     std::atomic<int> pendingLevel_{-1};
+    std::chrono::steady_clock::time_point previewShown_; // window thread: the preview's last live repaint
     std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
 };
 

@@ -15,6 +15,8 @@ namespace {
 
 constexpr int kLevelColours[7] = {0x0000FF, 0x00FF00, 0xFF0000, 0x00FFFF, 0xFF00FF, 0xFFFF00, 0xFFFFFF};
 
+constexpr std::chrono::milliseconds kLivePreviewPeriod{33};
+
 int Scaled(int colour, int level) {
     int out = 0;
     for (int shift = 0; shift < 24; shift += 8) out |= (((colour >> shift) & 0xFF) * level / 255) << shift;
@@ -70,6 +72,12 @@ void LightPage::ShowLiveKeys(std::vector<std::pair<int, uint32_t>> keys) {
         auto* preview = Preview();
         if (!pass || !preview || !shown_ || !(capabilities_ & (kMusicMode | kScreenMode))) return;
         for (const auto& [code, colour] : *pass) preview->SetKeyColor(static_cast<unsigned long>(code), colour);
+        // The keyboard takes every frame; its picture on the screen follows at up to 30 a
+        // second, half the painting for a preview that looks the same. Passes come every frame
+        // while a live mode streams, so colours not painted now are by the next repaint.
+        const auto now = std::chrono::steady_clock::now();
+        if (now - previewShown_ < kLivePreviewPeriod) return;
+        previewShown_ = now;
         preview->UpdateControl(1, 0);
     });
 }
