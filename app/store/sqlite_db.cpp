@@ -356,6 +356,13 @@ int SQLiteStatement::Step() {
     return rc;
 }
 
+void SQLiteStatement::Reset() {
+    RecursiveMutexLock lock(db_.storeLock_);
+    if (!statement_) return;
+    sqlite3_reset(statement_); // its result repeats the last step's, already noted
+    done_ = false;
+}
+
 int SQLiteStatement::ColumnInt(int index) {
     RecursiveMutexLock lock(db_.storeLock_);
     return statement_ ? sqlite3_column_int(statement_, index) : 0;

@@ -109,6 +109,9 @@ public:
     int BindInt(int index, int value);
     int BindText(int index, std::u16string_view text);
     int Step();
+    // Makes a stepped statement ready to run again (its binds kept), so that a long run of rows
+    // is prepared once.
+    void Reset();
     int ColumnInt(int index);
     std::u16string ColumnText(int index);
     bool Done() const;
