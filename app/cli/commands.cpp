@@ -13,6 +13,7 @@
 #include "app/lighting/lighting.h"
 #include "app/macros/macro_exchange.h"
 #include "app/macros/macros.h"
+#include "app/session/restore_defaults.h"
 #include "app/store/profile_exchange.h"
 #include "app/store/profiles.h"
 
@@ -22,6 +23,7 @@
 #include <cstdio>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <sstream>
 
 namespace vantrel {
@@ -209,6 +211,8 @@ struct Context {
     CliLightView lightView;
     Lighting lighting;
     unsigned failedAtStart = session.Link().FailedWrites();
+    // A profile file that `profile import` read before the command's turn came.
+    ProfileFile* preread = nullptr;
 };
 
 CommandResult NoKeyboard() {
@@ -387,7 +391,8 @@ CommandResult ProfileCommand(Context& c, const std::vector<std::string>& w) {
     } else if (sub == "import") {
         std::error_code ec;
         if (!std::filesystem::is_regular_file(w[2], ec)) return Fail(kExitFailed, "no file " + w[2]);
-        ProfileImport imported = ImportProfile(c.session.GetStore(), w[2]);
+        ProfileImport imported = c.preread ? StoreProfileFile(c.session.GetStore(), std::move(*c.preread))
+                                           : ImportProfile(c.session.GetStore(), w[2]);
         if (imported.profile == 0)
             return Fail(kExitFailed, imported.error.empty() ? w[2] + " is not a profile file" : imported.error);
         if (!c.profiles.AdoptImported(imported.profile)) return refused("the profile could not be made active");
@@ -946,25 +951,10 @@ CommandResult ResetCommand(Context& c, const std::vector<std::string>& w) {
     if (w.size() != 2 || w[1] != "--yes")
         return Usage("reset deletes every profile, macro and colour of this model: confirm with 'vantrelctl reset --yes'");
     if (!c.Connected()) return NoKeyboard();
-    SQLiteDB& db = SQLiteDB::GetDatabase();
-    const ModelSettings& model = c.session.Info().Model();
-    const bool damaged = db.OpenStatus().code() == StatusCode::kDamaged;
-    db.Close();
-    const std::filesystem::path file = SQLiteDB::ModelFile(c.session.GetFolders().data, model.name);
+    // The user asked for a fresh store; a file that could not be read is kept beside it.
     std::string setAside;
-    if (damaged) {
-        // The user asked for a fresh store; a file that could not be read is kept beside it.
-        setAside = file.string() + ".damaged";
-        for (int n = 2; std::filesystem::exists(setAside); ++n) setAside = file.string() + ".damaged" + std::to_string(n);
-        std::error_code ec;
-        std::filesystem::rename(file, setAside, ec);
-        if (ec) return Fail(kExitFailed, "cannot set " + file.string() + " aside: " + ec.message());
-    } else if (!SQLiteDB::DeleteModelFile(c.session.GetFolders().data, model.name) && std::filesystem::exists(file)) {
-        return Fail(kExitFailed, "cannot delete " + file.string());
-    }
-    if (!db.OpenForModel(c.session.GetFolders().data, model.name, model.deviceType))
-        return Fail(kExitFailed, "profiles cannot be read or saved: " + db.OpenStatus().message());
-    SQLiteDB::TakeFileFailure(); // what the old file refused before it went no longer matters
+    if (const Status recreated = RecreateModelDatabase(c.session, &setAside); !recreated)
+        return Fail(kExitFailed, recreated.message());
     c.messages.message.clear();
     c.session.Queue(kFactoryReset);
     if (!c.Flush()) return NoKeyboard();
@@ -1097,6 +1087,14 @@ CommandResult RunCommand(Session& session, const std::vector<std::string>& given
         }
     // The simulator needs no store, and a broken one must not keep a test from plugging keyboards.
     if (command == "sim") return SimCommand(session, words);
+    // A large profile file takes long to read and check and needs nothing of the session, so it is
+    // read before the command's turn: the others are answered meanwhile, and only the store's
+    // transaction waits for them. Only a regular file: a pipe or a device might never end.
+    std::optional<ProfileFile> preread;
+    std::error_code ec;
+    if (command == "profile" && words.size() == 3 && words[1] == "import" &&
+        std::filesystem::is_regular_file(words[2], ec))
+        preread = ReadProfileFile(words[2]);
     // The program serves several clients at once; their commands share the session's models and
     // its device queue, so they run one after another. The simulator above needs neither.
     static std::mutex running;
@@ -1110,6 +1108,7 @@ CommandResult RunCommand(Session& session, const std::vector<std::string>& given
     SQLiteDB::TakeFileFailure();
     CommandResult result = [&] {
         Context c(session);
+        if (preread) c.preread = &*preread;
         if (command == "list") return words.size() == 1 ? List(c) : Usage("list takes no arguments");
         if (command == "status") return words.size() == 1 ? StatusCommand(c) : Usage("status takes no arguments");
         if (command == "profile") return ProfileCommand(c, words);

@@ -20,6 +20,7 @@
 #define RELEASE(...) VANTREL_TSA(release_capability(__VA_ARGS__))
 #define TRY_ACQUIRE(...) VANTREL_TSA(try_acquire_capability(__VA_ARGS__))
 #define RETURN_CAPABILITY(m) VANTREL_TSA(lock_returned(m))
+#define ASSERT_CAPABILITY(x) VANTREL_TSA(assert_capability(x))
 
 namespace vantrel {
 
@@ -46,6 +47,32 @@ public:
 
 private:
     Mutex& mutex_;
+};
+
+// std::recursive_mutex with its capability declared. The analysis has no notion of re-entry: it
+// flags a second acquisition within one function (never wanted), not one made by a function called
+// with the lock held, which is what the recursion is for (a batch holds the lock across operations
+// that each take it again).
+class CAPABILITY("mutex") RecursiveMutex {
+public:
+    void lock() ACQUIRE() { mutex_.lock(); }
+    void unlock() RELEASE() { mutex_.unlock(); }
+    bool try_lock() TRY_ACQUIRE(true) { return mutex_.try_lock(); }
+
+private:
+    std::recursive_mutex mutex_;
+};
+
+// Holds a RecursiveMutex for its scope.
+class SCOPED_CAPABILITY RecursiveMutexLock {
+public:
+    explicit RecursiveMutexLock(RecursiveMutex& mutex) ACQUIRE(mutex) : mutex_(mutex) { mutex_.lock(); }
+    ~RecursiveMutexLock() RELEASE() { mutex_.unlock(); }
+    RecursiveMutexLock(const RecursiveMutexLock&) = delete;
+    RecursiveMutexLock& operator=(const RecursiveMutexLock&) = delete;
+
+private:
+    RecursiveMutex& mutex_;
 };
 
 } // namespace vantrel

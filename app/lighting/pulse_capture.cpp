@@ -2,6 +2,7 @@
 
 #include <pulse/pulseaudio.h>
 
+#include <cassert>
 #include <cstring>
 
 namespace vantrel {
@@ -16,26 +17,38 @@ constexpr pa_usec_t kIdleCheck = 250 * PA_USEC_PER_MSEC;
 
 } // namespace
 
+void PulseCapture::LoopLock::Lock() {
+    pa_threaded_mainloop_lock(loop);
+}
+
+void PulseCapture::LoopLock::Unlock() {
+    pa_threaded_mainloop_unlock(loop);
+}
+
+void PulseCapture::LoopLock::AssertHeld() const {
+    assert(pa_threaded_mainloop_in_thread(loop));
+}
+
 PulseCapture::PulseCapture(Format format, const char* name) : format_(format) {
-    mainloop_ = pa_threaded_mainloop_new();
-    if (!mainloop_) return;
-    context_ = pa_context_new(pa_threaded_mainloop_get_api(mainloop_), name);
+    loop_.loop = pa_threaded_mainloop_new();
+    if (!loop_.loop) return;
+    context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_.loop), name);
     if (!context_) return;
     pa_context_set_state_callback(context_, &PulseCapture::OnContextState, this);
-    pa_threaded_mainloop_lock(mainloop_);
-    if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0) pa_threaded_mainloop_start(mainloop_);
-    pa_threaded_mainloop_unlock(mainloop_);
+    loop_.Lock();
+    if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0) pa_threaded_mainloop_start(loop_.loop);
+    loop_.Unlock();
 }
 
 PulseCapture::~PulseCapture() {
-    if (!mainloop_) return;
-    pa_threaded_mainloop_stop(mainloop_);
+    if (!loop_.loop) return;
+    pa_threaded_mainloop_stop(loop_.loop);
     Close();
     if (context_) {
         pa_context_disconnect(context_);
         pa_context_unref(context_);
     }
-    pa_threaded_mainloop_free(mainloop_);
+    pa_threaded_mainloop_free(loop_.loop);
 }
 
 void PulseCapture::OnContextState(pa_context* c, void* self) {
@@ -54,6 +67,7 @@ void PulseCapture::OnSubscription(pa_context* c, int type, uint32_t, void* self)
 
 void PulseCapture::OnServerInfo(pa_context*, const pa_server_info* info, void* self) {
     auto* me = static_cast<PulseCapture*>(self);
+    me->loop_.AssertHeld();
     const std::string sink = info && info->default_sink_name ? info->default_sink_name : "";
     {
         MutexLock lock(me->mutex_);
@@ -66,7 +80,7 @@ void PulseCapture::OnServerInfo(pa_context*, const pa_server_info* info, void* s
 
 void PulseCapture::Close() {
     if (idleCheck_) {
-        pa_threaded_mainloop_get_api(mainloop_)->time_free(idleCheck_);
+        pa_threaded_mainloop_get_api(loop_.loop)->time_free(idleCheck_);
         idleCheck_ = nullptr;
     }
     if (stream_) {
@@ -78,6 +92,7 @@ void PulseCapture::Close() {
 
 void PulseCapture::OnIdleCheck(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self) {
     auto* me = static_cast<PulseCapture*>(self);
+    me->loop_.AssertHeld();
     if (static_cast<pa_usec_t>(pa_rtclock_now()) - static_cast<pa_usec_t>(me->lastReadUs_.load()) >= kIdleClose) {
         me->Close();
         MutexLock lock(me->mutex_);
@@ -138,8 +153,8 @@ void PulseCapture::OnRead(pa_stream* s, size_t, void* self) {
 void PulseCapture::Drain() {
     // What the server holds is pulled here as well as pushed by the read callback, so a reader
     // never depends on the callback having run.
-    if (!mainloop_) return;
-    pa_threaded_mainloop_lock(mainloop_);
+    if (!loop_.loop) return;
+    loop_.Lock();
     lastReadUs_ = static_cast<int64_t>(pa_rtclock_now());
     if (!stream_ && context_ && pa_context_get_state(context_) == PA_CONTEXT_READY) {
         std::string sink;
@@ -150,14 +165,14 @@ void PulseCapture::Drain() {
         if (!sink.empty()) Open(sink);
     }
     if (stream_ && pa_stream_get_state(stream_) == PA_STREAM_READY) OnRead(stream_, 0, this);
-    pa_threaded_mainloop_unlock(mainloop_);
+    loop_.Unlock();
 }
 
 bool PulseCapture::Recording() const {
-    if (!mainloop_) return false;
-    pa_threaded_mainloop_lock(mainloop_);
+    if (!loop_.loop) return false;
+    loop_.Lock();
     const bool open = stream_ != nullptr;
-    pa_threaded_mainloop_unlock(mainloop_);
+    loop_.Unlock();
     return open;
 }
 

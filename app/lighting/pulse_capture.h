@@ -42,25 +42,38 @@ public:
     bool Recording() const;
 
 private:
+    // The threaded mainloop's own (recursive) lock as a capability. Other threads take it through
+    // Lock/Unlock; the mainloop's thread holds it while it runs our callbacks, which say so with
+    // AssertHeld.
+    class CAPABILITY("mutex") LoopLock {
+    public:
+        pa_threaded_mainloop* loop = nullptr;
+        void Lock() ACQUIRE();
+        void Unlock() RELEASE();
+        // In a callback: checks (in debug builds) that it runs on the mainloop's thread.
+        void AssertHeld() const ASSERT_CAPABILITY(this);
+    };
+
     static void OnContextState(pa_context* c, void* self);
     static void OnServerInfo(pa_context* c, const pa_server_info* info, void* self);
     static void OnSubscription(pa_context* c, int type, uint32_t index, void* self);
     static void OnRead(pa_stream* s, size_t bytes, void* self);
     static void OnIdleCheck(pa_mainloop_api* api, pa_time_event* e, const struct timeval* tv, void* self);
-    void Open(const std::string& sink); // mainloop lock held
-    void Close();                       // mainloop lock held
-    void Drain();
+    void Open(const std::string& sink) REQUIRES(loop_);
+    void Close() REQUIRES(loop_);
+    void Drain() EXCLUDES(mutex_);
     // Moves the whole samples captured so far into `out`; false without a capture of `format`.
     template <typename Sample>
     bool Take(Format format, std::vector<Sample>* out) EXCLUDES(mutex_);
 
     Format format_;
-    pa_threaded_mainloop* mainloop_ = nullptr;
-    // The context, the stream and its timer belong to the mainloop's own lock (its callbacks run
-    // with it held; other threads take it around every use).
-    pa_context* context_ = nullptr;
-    pa_stream* stream_ = nullptr;
-    pa_time_event* idleCheck_ = nullptr; // armed while the stream is open
+    // Set once by the constructor; the mainloop pointer it holds never changes after.
+    mutable LoopLock loop_;
+    // The context, the stream and its timer belong to the mainloop's lock (made and freed by the
+    // constructor and destructor while no other thread runs on them).
+    pa_context* context_ GUARDED_BY(loop_) = nullptr;
+    pa_stream* stream_ GUARDED_BY(loop_) = nullptr;
+    pa_time_event* idleCheck_ GUARDED_BY(loop_) = nullptr; // armed while the stream is open
     std::atomic<int64_t> lastReadUs_{0};
     // The captured bytes and the sink name, shared by the mainloop's thread and the readers;
     // taken inside the mainloop lock, never around it.

@@ -67,31 +67,25 @@ Status ExportProfile(Store& store, int profile, std::u16string_view displayName,
     return doc.SaveFile(file);
 }
 
-ProfileImport ImportProfile(Store& store, const std::filesystem::path& file) {
-    ProfileImport result;
+ProfileFile ReadProfileFile(const std::filesystem::path& file) {
+    ProfileFile read;
+    read.file = file;
     XmlDocument doc;
     if (Status loaded = doc.LoadFile(file); !loaded) {
-        result.error = loaded.message();
-        return result;
+        read.error = loaded.message();
+        return read;
     }
     auto refuse = [&](const std::string& why) {
-        result = ProfileImport();
-        result.error = file.string() + ": " + why;
-        return result;
+        read.macros.clear();
+        read.keys.clear();
+        read.error = file.string() + ": " + why;
+        return std::move(read);
     };
     if (!doc.FindElement(u"profile")) return refuse("this is not a profile file (its first element is not \"profile\")");
 
-    // Read and check everything before anything is stored.
-    struct FileMacro {
-        int fileId = 0;
-        MacroRecord macro;
-        std::vector<MacroEventRecord> events;
-    };
-    std::vector<FileMacro> macros;
-    std::vector<KeyFunctionRecord> keys;
     doc.EnterElement();
     while (doc.FindElement(u"macroinfo")) {
-        FileMacro m;
+        ProfileFile::Macro m;
         m.macro.name = doc.GetAttribute(u"name");
         m.fileId = IntAttribute(doc, u"macro_id");
         ReadMacroInfo(doc, &m.macro);
@@ -105,7 +99,7 @@ ProfileImport ImportProfile(Store& store, const std::filesystem::path& file) {
         std::string why;
         if (!CheckImportedMacro(&m.macro, &m.events, &why))
             return refuse("macro '" + WideToUtf8(m.macro.name) + "', " + why);
-        macros.push_back(std::move(m));
+        read.macros.push_back(std::move(m));
     }
     XmlDocument again;
     if (!again.LoadFile(file) || !again.FindElement(u"profile")) return refuse("the file changed while it was read");
@@ -123,10 +117,25 @@ ProfileImport ImportProfile(Store& store, const std::filesystem::path& file) {
             k.macro_value3 = IntAttribute(again, u"macro_value3");
             k.macro_desc = again.GetAttribute(u"macro_desc");
             if (k.macro_type < 0 || k.macro_type > kLastFunctionKind)
-                return refuse("key item " + std::to_string(keys.size() + 1) + ": function kind " +
+                return refuse("key item " + std::to_string(read.keys.size() + 1) + ": function kind " +
                               std::to_string(k.macro_type) + " is not 0 to " + std::to_string(kLastFunctionKind));
-            keys.push_back(std::move(k));
+            read.keys.push_back(std::move(k));
         }
+    }
+    return read;
+}
+
+ProfileImport StoreProfileFile(Store& store, ProfileFile read) {
+    ProfileImport result;
+    const std::filesystem::path& file = read.file;
+    auto refuse = [&](const std::string& why) {
+        result = ProfileImport();
+        result.error = file.string() + ": " + why;
+        return result;
+    };
+    if (!read.error.empty()) {
+        result.error = read.error;
+        return result;
     }
 
     // All of it lands, or none: a killed or failed import leaves no empty macro or profile.
@@ -137,7 +146,7 @@ ProfileImport ImportProfile(Store& store, const std::filesystem::path& file) {
     store.ListMacros(&stored);
     std::vector<std::u16string> macroNames;
     for (const MacroRecord& s : stored) macroNames.push_back(s.name);
-    for (FileMacro& m : macros) {
+    for (ProfileFile::Macro& m : read.macros) {
         if (newIds.count(m.fileId)) continue; // written once per key that uses it: made once
         bool present = false;
         for (const MacroRecord& s : stored)
@@ -163,8 +172,8 @@ ProfileImport ImportProfile(Store& store, const std::filesystem::path& file) {
     const int profile = store.InsertProfile(UniqueImportName(ImportedName(file), u"Profile", names), u"");
     if (profile == 0) return failed();
     result.profile = profile;
-    for (size_t i = 0; i < keys.size(); ++i) {
-        KeyFunctionRecord& k = keys[i];
+    for (size_t i = 0; i < read.keys.size(); ++i) {
+        KeyFunctionRecord& k = read.keys[i];
         k.profile = profile;
         if (k.macro_type == kMacroFunctionKind && (k.macro_value != 0 || k.macro_value2 != 0)) {
             auto renamed = newIds.find(k.macro_value);
@@ -181,6 +190,10 @@ ProfileImport ImportProfile(Store& store, const std::filesystem::path& file) {
     }
     if (!batch.Commit()) return failed();
     return result;
+}
+
+ProfileImport ImportProfile(Store& store, const std::filesystem::path& file) {
+    return StoreProfileFile(store, ReadProfileFile(file));
 }
 
 } // namespace vantrel

@@ -135,7 +135,23 @@ Status SQLiteDB::StatusOf(int rc) const {
 }
 
 Status SQLiteDB::OpenStatus() const {
+    RecursiveMutexLock lock(storeLock_);
     return opened_ ? Status() : openStatus_;
+}
+
+bool SQLiteDB::Opened() const {
+    RecursiveMutexLock lock(storeLock_);
+    return opened_;
+}
+
+int SQLiteDB::ModelType() const {
+    RecursiveMutexLock lock(storeLock_);
+    return modelType_;
+}
+
+std::string SQLiteDB::Path() const {
+    RecursiveMutexLock lock(storeLock_);
+    return path_;
 }
 
 const Status& SQLiteDB::LastFailure() {
@@ -182,6 +198,7 @@ std::filesystem::path SQLiteDB::ModelFile(const std::filesystem::path& dataFolde
 }
 
 bool SQLiteDB::IsOpen() const {
+    RecursiveMutexLock lock(storeLock_);
     return connection_ != nullptr;
 }
 
@@ -194,7 +211,7 @@ void SQLiteDB::CloseLocked() {
 }
 
 void SQLiteDB::Close() {
-    std::lock_guard lock(storeLock_);
+    RecursiveMutexLock lock(storeLock_);
     InterruptRunning(connection_);
     CloseLocked();
     opened_ = false;
@@ -253,7 +270,7 @@ bool SQLiteDB::CreateSchema() {
 }
 
 bool SQLiteDB::OpenForModel(const std::filesystem::path& dataFolder, std::u16string_view modelName, int modelType) {
-    std::lock_guard lock(storeLock_);
+    RecursiveMutexLock lock(storeLock_);
     path_ = ModelFile(dataFolder, modelName).string();
     modelType_ = modelType;
     std::error_code ec;
@@ -279,6 +296,7 @@ bool SQLiteDB::DeleteModelFile(const std::filesystem::path& dataFolder, std::u16
 }
 
 int SQLiteDB::Execute(const char* sql) {
+    RecursiveMutexLock lock(storeLock_);
     if (!connection_) {
         NoteFailure(kSqliteMisuse);
         return kSqliteMisuse;
@@ -293,10 +311,17 @@ long long SQLiteDB::LastInsertId() {
 }
 
 SQLiteStatement::~SQLiteStatement() {
+    RecursiveMutexLock lock(db_.storeLock_);
     sqlite3_finalize(statement_);
 }
 
+bool SQLiteStatement::Done() const {
+    RecursiveMutexLock lock(db_.storeLock_);
+    return done_;
+}
+
 int SQLiteStatement::Prepare(const char* sql) {
+    RecursiveMutexLock lock(db_.storeLock_);
     sqlite3_finalize(statement_);
     statement_ = nullptr;
     done_ = true;
@@ -311,16 +336,19 @@ int SQLiteStatement::Prepare(const char* sql) {
 }
 
 int SQLiteStatement::BindInt(int index, int value) {
+    RecursiveMutexLock lock(db_.storeLock_);
     return statement_ ? sqlite3_bind_int(statement_, index, value) : kSqliteMisuse;
 }
 
 int SQLiteStatement::BindText(int index, std::u16string_view text) {
+    RecursiveMutexLock lock(db_.storeLock_);
     if (!statement_) return kSqliteMisuse;
     std::string utf8 = WideToUtf8(text);
     return sqlite3_bind_text(statement_, index, utf8.data(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
 }
 
 int SQLiteStatement::Step() {
+    RecursiveMutexLock lock(db_.storeLock_);
     if (!statement_) return kSqliteMisuse;
     int rc = sqlite3_step(statement_);
     if (rc == SQLITE_DONE) done_ = true;
@@ -328,11 +356,20 @@ int SQLiteStatement::Step() {
     return rc;
 }
 
+void SQLiteStatement::Reset() {
+    RecursiveMutexLock lock(db_.storeLock_);
+    if (!statement_) return;
+    sqlite3_reset(statement_); // its result repeats the last step's, already noted
+    done_ = false;
+}
+
 int SQLiteStatement::ColumnInt(int index) {
+    RecursiveMutexLock lock(db_.storeLock_);
     return statement_ ? sqlite3_column_int(statement_, index) : 0;
 }
 
 std::u16string SQLiteStatement::ColumnText(int index) {
+    RecursiveMutexLock lock(db_.storeLock_);
     if (!statement_) return {};
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, index));
     if (!text) return {};
@@ -341,11 +378,13 @@ std::u16string SQLiteStatement::ColumnText(int index) {
 
 // A savepoint outside a transaction begins one; released as the outermost, it commits.
 SQLiteAutoTransaction::SQLiteAutoTransaction(SQLiteDB& db) : db_(db) {
+    RecursiveMutexLock lock(db_.storeLock_);
     active_ = db_.Execute("SAVEPOINT vantrel") == SQLITE_OK;
     if (active_) ++db_.transactionDepth_;
 }
 
 SQLiteAutoTransaction::~SQLiteAutoTransaction() {
+    RecursiveMutexLock lock(db_.storeLock_);
     if (active_) Rollback();
 }
 
@@ -360,6 +399,7 @@ void SQLiteAutoTransaction::Rollback() {
 }
 
 bool SQLiteAutoTransaction::End() {
+    RecursiveMutexLock lock(db_.storeLock_);
     if (!active_) return false;
     sqlite3* c = db_.Connection();
     if (!c || sqlite3_get_autocommit(c)) { // rolled back underneath: nothing of it is kept

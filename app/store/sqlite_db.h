@@ -7,11 +7,11 @@
 #pragma once
 
 #include "app/core/status.h"
+#include "app/core/thread_annotations.h"
 
 #include <sqlite3.h>
 
 #include <filesystem>
-#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -34,20 +34,22 @@ public:
     // Opens the model's file, or creates it with the schema when it does not exist or is empty. A
     // file that is not a database, is damaged, or was written by a newer schema is refused (false)
     // and left as it is; OpenStatus() then says why.
-    bool OpenForModel(const std::filesystem::path& dataFolder, std::u16string_view modelName, int modelType = 0);
-    void Close();
+    bool OpenForModel(const std::filesystem::path& dataFolder, std::u16string_view modelName, int modelType = 0)
+        EXCLUDES(storeLock_);
+    void Close() EXCLUDES(storeLock_);
     // Removes the model's file (and its write-ahead log); the connection must be closed first.
     static bool DeleteModelFile(const std::filesystem::path& dataFolder, std::u16string_view modelName);
 
+    // These take the store lock themselves: another thread may be opening another model's file.
     bool IsOpen() const;
-    bool Opened() const { return opened_; }
-    int ModelType() const { return modelType_; }
-    const std::string& Path() const { return path_; }
+    bool Opened() const;
+    int ModelType() const;
+    std::string Path() const;
     // Why the last open or create failed; ok while the database is open.
     Status OpenStatus() const;
 
     // The status of an SQLite result code on this file ("<file>: <cause>").
-    Status StatusOf(int rc) const;
+    Status StatusOf(int rc) const REQUIRES(storeLock_);
     // The first failure since ClearFailure() on the calling thread; each store operation starts
     // with a clear one, so after a failure value it tells why.
     static const Status& LastFailure();
@@ -56,41 +58,46 @@ public:
     // thread since the last call, which clears it: a command checks it once at its end, so that
     // no caller's unchecked write goes unreported.
     static Status TakeFileFailure();
-    void NoteFailure(int rc);
-    void NoteFailure(Status status);
-    // Rows changed by the last statement; 0 without a connection.
-    int Changes();
+    void NoteFailure(int rc) REQUIRES(storeLock_);
+    static void NoteFailure(Status status);
+    // Rows changed by the last statement; 0 without a connection. Meaningful only in the operation
+    // that ran the statement, hence the lock.
+    int Changes() REQUIRES(storeLock_);
     // Savepoints open on this connection (see SQLiteAutoTransaction).
-    int TransactionDepth() const { return transactionDepth_; }
+    int TransactionDepth() const REQUIRES(storeLock_) { return transactionDepth_; }
 
     // sqlite3_exec without a row handler; 21 without a connection.
     int Execute(const char* sql);
     // Row id of the last insert; -1 without a connection.
-    long long LastInsertId();
+    long long LastInsertId() REQUIRES(storeLock_);
 
     // Recursive, so that a batch (an import) can hold it across the operations it runs.
-    std::recursive_mutex& StoreLock() { return storeLock_; }
-    sqlite3* Connection() { return connection_; }
+    RecursiveMutex& StoreLock() RETURN_CAPABILITY(storeLock_) { return storeLock_; }
+    sqlite3* Connection() REQUIRES(storeLock_) { return connection_; }
 
     // The schema version this program writes; a file with a higher one is never opened.
     static constexpr int kSchemaVersion = 3;
 
 private:
-    bool OpenFile(const std::string& path, int flags);
-    bool CreateSchema();
-    void CloseLocked();
+    bool OpenFile(const std::string& path, int flags) REQUIRES(storeLock_);
+    bool CreateSchema() REQUIRES(storeLock_);
+    void CloseLocked() REQUIRES(storeLock_);
 
     friend class SQLiteAutoTransaction;
+    friend class SQLiteStatement;
 
-    sqlite3* connection_ = nullptr;
-    std::recursive_mutex storeLock_;
-    Status openStatus_{StatusCode::kNotFound, "no profile database is open"};
-    int transactionDepth_ = 0;
-    std::string path_;
-    int modelType_ = 0;
-    bool opened_ = false;
+    // Every statement on the connection, and every look at what it is, holds this lock.
+    mutable RecursiveMutex storeLock_;
+    sqlite3* connection_ GUARDED_BY(storeLock_) = nullptr;
+    Status openStatus_ GUARDED_BY(storeLock_){StatusCode::kNotFound, "no profile database is open"};
+    int transactionDepth_ GUARDED_BY(storeLock_) = 0;
+    std::string path_ GUARDED_BY(storeLock_);
+    int modelType_ GUARDED_BY(storeLock_) = 0;
+    bool opened_ GUARDED_BY(storeLock_) = false;
 };
 
+// Each call takes the store lock (it is recursive, so within an operation that already holds it this
+// costs a counter): the statement lives on the shared connection.
 class SQLiteStatement {
 public:
     explicit SQLiteStatement(SQLiteDB& db) : db_(db) {}
@@ -102,14 +109,17 @@ public:
     int BindInt(int index, int value);
     int BindText(int index, std::u16string_view text);
     int Step();
+    // Makes a stepped statement ready to run again (its binds kept), so that a long run of rows
+    // is prepared once.
+    void Reset();
     int ColumnInt(int index);
     std::u16string ColumnText(int index);
-    bool Done() const { return done_; }
+    bool Done() const;
 
 private:
     SQLiteDB& db_;
-    sqlite3_stmt* statement_ = nullptr;
-    bool done_ = true;
+    sqlite3_stmt* statement_ GUARDED_BY(db_.storeLock_) = nullptr;
+    bool done_ GUARDED_BY(db_.storeLock_) = true;
 };
 
 // A transaction that lands whole or not at all: it begins on construction, End() commits it,
@@ -127,7 +137,7 @@ public:
     bool End();
 
 private:
-    void Rollback();
+    void Rollback() REQUIRES(db_.storeLock_);
 
     SQLiteDB& db_;
     bool active_ = false;

@@ -14,7 +14,6 @@
 #include "app/store/sqlite_db.h"
 
 #include <initializer_list>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,13 +34,14 @@ public:
 
     // Several operations as one transaction, holding the store lock throughout: nothing of them
     // is kept unless Commit() succeeds.
-    class Batch {
+    class SCOPED_CAPABILITY Batch {
     public:
-        explicit Batch(Store& store);
+        explicit Batch(Store& store) ACQUIRE(store.db_.StoreLock());
+        ~Batch() RELEASE() {}
         bool Commit() { return transaction_.End(); }
 
     private:
-        std::unique_lock<std::recursive_mutex> lock_;
+        RecursiveMutexLock lock_; // before the transaction, so that it is let go after it
         SQLiteAutoTransaction transaction_;
     };
 
@@ -100,9 +100,10 @@ public:
 
 private:
     // Holds the store lock and starts the calling thread's failure afresh.
-    struct Operation {
-        explicit Operation(SQLiteDB& db) : lock(db.StoreLock()) { SQLiteDB::ClearFailure(); }
-        std::lock_guard<std::recursive_mutex> lock;
+    struct SCOPED_CAPABILITY Operation {
+        explicit Operation(SQLiteDB& db) ACQUIRE(db.StoreLock()) : lock(db.StoreLock()) { SQLiteDB::ClearFailure(); }
+        ~Operation() RELEASE() {}
+        RecursiveMutexLock lock;
     };
     // One bound parameter.
     struct Value {
@@ -116,11 +117,11 @@ private:
     };
     static void Bind(SQLiteStatement& st, std::initializer_list<Value> values);
     // A statement that returns no rows; true when its step gave 0, 100 or 101. Lock held by caller.
-    bool Write(const char* sql, std::initializer_list<Value> values);
+    bool Write(const char* sql, std::initializer_list<Value> values) REQUIRES(db_.StoreLock());
     // Write, then the new row id, or 0.
-    int Insert(const char* sql, std::initializer_list<Value> values);
+    int Insert(const char* sql, std::initializer_list<Value> values) REQUIRES(db_.StoreLock());
     // First column of the first row as int; `fallback` when there is none.
-    int ReadInt(const char* sql, std::initializer_list<Value> values, int fallback);
+    int ReadInt(const char* sql, std::initializer_list<Value> values, int fallback) REQUIRES(db_.StoreLock());
 
     SQLiteDB& db_;
 };

@@ -96,8 +96,14 @@ bool Store::InsertMacroEvents(const std::vector<MacroEventRecord>& records) {
     Operation op(db_);
     SQLiteAutoTransaction transaction(db_);
     if (!transaction.Active()) return false;
-    for (const MacroEventRecord& r : records)
-        if (!Insert(kInsertEvent, {r.macro_id, r.type, r.record_index, r.desc, r.value, r.delay_time})) return false;
+    // One statement for every event: preparing it anew for each took most of a long macro's import.
+    SQLiteStatement st(db_);
+    if (st.Prepare(kInsertEvent) != SQLITE_OK) return false;
+    for (const MacroEventRecord& r : records) {
+        Bind(st, {r.macro_id, r.type, r.record_index, r.desc, r.value, r.delay_time});
+        if (st.Step() != SQLITE_DONE) return false;
+        st.Reset();
+    }
     return transaction.End();
 }
 

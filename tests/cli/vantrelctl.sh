@@ -278,6 +278,29 @@ idlers=$!
 sleep 0.5
 check "status beside 30 idle connections" 0 "$(code timeout 5 "$ctl" status)"
 wait $idlers
+# A long import does not hold up the other commands: the file is read and checked before the
+# import's turn, so status answers while it is read, well before the import ends.
+python3 - "$home/work/rel.xml" "$home/Long.xml" 300000 <<'PY'
+import sys
+source, target, events = sys.argv[1], sys.argv[2], int(sys.argv[3])
+text = open(source, encoding="utf-8").read()
+end = text.rindex("</profile>")
+press = '<item desc="A" type="2" value="65" delay_time="20"/>\n<item desc="A" type="3" value="65" delay_time="20"/>\n'
+with open(target, "w", encoding="utf-8") as f:
+    f.write(text[:end] + '<macroinfo name="Long" macro_id="9999" times="1" type="1" delaytime="0">\n<macroitems>\n')
+    f.write(press * (events // 2) + "</macroitems>\n</macroinfo>\n" + text[end:])
+PY
+( "$ctl" profile import "$home/Long.xml" >/dev/null 2>&1; echo "$? $(date +%s.%N)" >"$home/import.end" ) &
+importer=$!
+started=$(date +%s.%N)
+sleep 1
+"$ctl" status >/dev/null 2>&1; statusCode=$?; answered=$(date +%s.%N)
+wait $importer
+read -r importCode ended <"$home/import.end"
+check "status during a long import" 0 "$statusCode"
+check "the long import" "0 * Long" "$importCode $("$ctl" profile list | grep '^\*')"
+check "status answered a second or more before the import ended" yes \
+  "$(python3 -c "print('yes' if $ended - $answered >= 1 else f'no: answered after {$answered - $started:.2f} s, the import ended after {$ended - $started:.2f} s')")"
 # Another user's vantrelctl does not work on its own beside this user's program: it says so.
 if [ "$(id -u)" -eq 0 ]; then
   chmod 755 "$home"
