@@ -211,8 +211,10 @@ struct Context {
     CliLightView lightView;
     Lighting lighting;
     unsigned failedAtStart = session.Link().FailedWrites();
-    // A profile file that `profile import` read before the command's turn came.
+    // A profile or macro file that `profile import` or `macro import` read before the command's
+    // turn came.
     ProfileFile* preread = nullptr;
+    MacroFile* prereadMacro = nullptr;
 };
 
 CommandResult NoKeyboard() {
@@ -701,7 +703,8 @@ CommandResult MacroCommand(Context& c, const std::vector<std::string>& w) {
     }
     if (sub == "import" && w.size() == 3) {
         std::string error;
-        const int id = ImportMacro(store, w[2], &error);
+        const int id = c.prereadMacro ? StoreMacroFile(store, std::move(*c.prereadMacro), &error)
+                                      : ImportMacro(store, w[2], &error);
         if (!id) return Fail(kExitFailed, error.empty() ? w[2] + " cannot be read as a macro file" : error);
         MacroRecord m;
         store.GetMacro(id, &m);
@@ -1087,14 +1090,16 @@ CommandResult RunCommand(Session& session, const std::vector<std::string>& given
         }
     // The simulator needs no store, and a broken one must not keep a test from plugging keyboards.
     if (command == "sim") return SimCommand(session, words);
-    // A large profile file takes long to read and check and needs nothing of the session, so it is
-    // read before the command's turn: the others are answered meanwhile, and only the store's
-    // transaction waits for them. Only a regular file: a pipe or a device might never end.
+    // A large profile or macro file takes long to read and check and needs nothing of the
+    // session, so it is read before the command's turn: the others are answered meanwhile, and
+    // only the store's transaction waits for them. Only a regular file: a pipe or a device might
+    // never end.
     std::optional<ProfileFile> preread;
+    std::optional<MacroFile> prereadMacro;
     std::error_code ec;
-    if (command == "profile" && words.size() == 3 && words[1] == "import" &&
-        std::filesystem::is_regular_file(words[2], ec))
-        preread = ReadProfileFile(words[2]);
+    const bool importsFile = words.size() == 3 && words[1] == "import" && std::filesystem::is_regular_file(words[2], ec);
+    if (importsFile && command == "profile") preread = ReadProfileFile(words[2]);
+    if (importsFile && command == "macro") prereadMacro = ReadMacroFile(words[2]);
     // The program serves several clients at once; their commands share the session's models and
     // its device queue, so they run one after another. The simulator above needs neither.
     static std::mutex running;
@@ -1109,6 +1114,7 @@ CommandResult RunCommand(Session& session, const std::vector<std::string>& given
     CommandResult result = [&] {
         Context c(session);
         if (preread) c.preread = &*preread;
+        if (prereadMacro) c.prereadMacro = &*prereadMacro;
         if (command == "list") return words.size() == 1 ? List(c) : Usage("list takes no arguments");
         if (command == "status") return words.size() == 1 ? StatusCommand(c) : Usage("status takes no arguments");
         if (command == "profile") return ProfileCommand(c, words);

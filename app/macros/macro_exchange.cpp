@@ -28,29 +28,34 @@ Status ExportMacro(Store& store, int macroId, const std::filesystem::path& file)
     return doc.SaveFile(file);
 }
 
-int ImportMacro(Store& store, const std::filesystem::path& file, std::string* error) {
+MacroFile ReadMacroFile(const std::filesystem::path& file) {
+    MacroFile read;
+    read.file = file;
     XmlDocument doc;
     if (Status loaded = doc.LoadFile(file); !loaded) {
-        if (error) *error = loaded.message();
-        return 0;
+        read.error = loaded.message();
+        return read;
     }
     if (!doc.FindElement(u"macro")) {
-        if (error) *error = file.string() + ": not a macro file";
-        return 0;
+        read.error = file.string() + ": not a macro file";
+        return read;
     }
     doc.EnterElement();
-    MacroRecord macro;
-    macro.link_count = 0;
+    read.macro.link_count = 0;
     if (doc.FindElement(u"macroinfo")) {
-        ReadMacroInfo(doc, &macro);
+        ReadMacroInfo(doc, &read.macro);
     } else {
-        macro.play_times = macro.delay_type = macro.delay_time = 0;
+        read.macro.play_times = read.macro.delay_type = read.macro.delay_time = 0;
     }
-    std::vector<MacroEventRecord> events;
-    if (doc.FindElement(u"macroitems") && doc.EnterElement()) events = ReadMacroItems(doc, 0);
+    if (doc.FindElement(u"macroitems") && doc.EnterElement()) read.events = ReadMacroItems(doc, 0);
     std::string why;
-    if (!CheckImportedMacro(&macro, &events, &why)) {
-        if (error) *error = file.string() + ": " + why;
+    if (!CheckImportedMacro(&read.macro, &read.events, &why)) read.error = file.string() + ": " + why;
+    return read;
+}
+
+int StoreMacroFile(Store& store, MacroFile read, std::string* error) {
+    if (!read.error.empty()) {
+        if (error) *error = read.error;
         return 0;
     }
     // The macro and its events land together: a killed or failed import leaves no empty macro.
@@ -59,14 +64,18 @@ int ImportMacro(Store& store, const std::filesystem::path& file, std::string* er
     store.ListMacros(&stored);
     std::vector<std::u16string> names;
     for (const MacroRecord& m : stored) names.push_back(m.name);
-    macro.name = UniqueImportName(ImportedName(file), u"Macro", names);
-    const int id = store.InsertMacroRecord(macro);
-    for (MacroEventRecord& e : events) e.macro_id = id;
-    if (id == 0 || !store.InsertMacroEvents(events) || !batch.Commit()) {
+    read.macro.name = UniqueImportName(ImportedName(read.file), u"Macro", names);
+    const int id = store.InsertMacroRecord(read.macro);
+    for (MacroEventRecord& e : read.events) e.macro_id = id;
+    if (id == 0 || !store.InsertMacroEvents(read.events) || !batch.Commit()) {
         if (error) *error = Store::LastError().message();
         return 0;
     }
     return id;
+}
+
+int ImportMacro(Store& store, const std::filesystem::path& file, std::string* error) {
+    return StoreMacroFile(store, ReadMacroFile(file), error);
 }
 
 } // namespace vantrel
