@@ -184,6 +184,7 @@ void LightPage::ShowMode(const LightRecord& r, unsigned caps, KeyboardFamily fam
     const bool swatch = caps & (0x020 | kPerKeyColours);
     Show(kSwatch, swatch);
     Show(kColourful, kColourfulText, caps & 0x020);
+    Show(kScreenNote, (caps & kScreenMode) != 0);
     if (auto* s = Get<Pelta::CColorButton>(kSwatch)) s->SetColor(static_cast<Pelta::COLORREF>(r.color_value));
     if (caps & 0x020) {
         if (auto* c = Get<Pelta::CCheckButton>(kColourful)) c->SetCheck(r.colorful == 1 ? 1 : 0);

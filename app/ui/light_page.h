@@ -42,6 +42,8 @@ inline constexpr unsigned kBackgroundLabel = 130, kBackgroundPattern = 131, kBac
 inline constexpr unsigned kEffectLabel = 134, kEffect = 135, kLevelGainLabel = 136, kLevelGain = 137;
 inline constexpr unsigned kPeriodLabel = 138, kPeriod = 139, kLevelColourLabel = 140, kLevelColourFirst = 141;
 inline constexpr unsigned kAreaLabelFirst = 148, kAreaFirst = 149, kAreaLast = 195;
+// The screen mode has no settings: a line says what it does (an id outside the page's range).
+inline constexpr unsigned kScreenNote = 1960;
 } // namespace light_ids
 
 class LightPage final : public Page, public LightView, public KeyboardViewSink {

@@ -135,6 +135,7 @@ void LightPage::BuildColourControls() {
         check->SetTextColor(kTextColour);
     }
     w.CreateControl(u"MText", kColourfulText, {}, u"", 1, 1);
+    w.CreateControl(u"MText", kScreenNote, {}, u"", 0, 1);
 
     w.CreateArea(u"CArea", kWheelArea, {}, u"", 1, 1);
     if (auto* wheel = static_cast<Pelta::CirclePalette*>(w.CreateControl(u"CirclePalette", kWheel, {}, u"", 1, 1)))
@@ -231,6 +232,7 @@ void LightPage::ApplyTexts() {
     text(kPreset2Label, 89);
     text(kColourful, 90);
     text(kColourfulText, 91);
+    text(kScreenNote, 420);
     text(kSlotButton, 87);
     text(kForegroundLabel, 100);
     text(kGainLabel, 102);
