@@ -12,14 +12,7 @@ source "$(dirname "$0")/../tests/e2e/light_lib.sh"
 seconds=${2:-10}
 e2e_begin "$1"
 
-pulse_dir=$home/pulse
-mkdir -p "$pulse_dir"
-XDG_RUNTIME_DIR=$pulse_dir pulseaudio --daemonize=no --exit-idle-time=-1 -n --use-pid-file=no --disallow-exit \
-  --load="module-null-sink sink_name=vantrel_null" \
-  --load="module-native-protocol-unix auth-anonymous=1 socket=$pulse_dir/native" >/dev/null 2>&1 &
-e2e_pids+=($!)
-e2e_wait 10 test -S "$pulse_dir/native" || e2e_fail "PulseAudio did not start"
-export PULSE_SERVER="unix:$pulse_dir/native"
+light_sound_server
 
 trace=$E2E_OUTPUT/trace.txt
 light_start --simulate=100 --trace-hid "$trace"
@@ -28,7 +21,6 @@ x_pid=$(pgrep -n -x Xvfb)
 
 ticks=$(getconf CLK_TCK)
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
-frame_starts() { grep -Ec "out +sim:[0-9]+:[0-9]+:3 00 F1 3C 00 00 " "$trace" || true; }
 # measure LABEL: frames per second and CPU over the next SECONDS.
 measure() {
   local p0 x0 f0 p1 x1 f1
@@ -43,14 +35,7 @@ measure() {
     'BEGIN { printf "%-34s %5.1f frames/s  program %5.2f %%  X server %5.2f %% of a core\n", l, f / s, 100 * p / t / s, 100 * x / t / s }'
 }
 
-python3 -c '
-import math, struct, sys
-rate = 44100
-second = b"".join(struct.pack("<h", int(12000 * math.sin(2 * math.pi * 440 * i / rate))) for i in range(rate))
-while True:
-    sys.stdout.buffer.write(second)
-' | pacat --raw --format=s16le --rate=44100 --channels=1 2>/dev/null &
-e2e_pids+=($!)
+light_tone
 
 light_tab
 e2e_wait 5 e2e_state_is tab 3 || e2e_fail "the light tab did not open"

@@ -26,3 +26,31 @@ settle() {
   e2e_wait 10 e2e_state_is wait 0 || e2e_fail "the wait dialog stays open"
   sleep 0.3
 }
+
+# light_sound_server: a private PulseAudio daemon whose default sink is a null sink, as the test
+# suite starts one (PULSE_SERVER exported).
+light_sound_server() {
+  local dir=$home/pulse
+  mkdir -p "$dir"
+  XDG_RUNTIME_DIR=$dir pulseaudio --daemonize=no --exit-idle-time=-1 -n --use-pid-file=no --disallow-exit \
+    --load="module-null-sink sink_name=vantrel_null" \
+    --load="module-native-protocol-unix auth-anonymous=1 socket=$dir/native" >"$E2E_OUTPUT/pulse.log" 2>&1 &
+  e2e_pids+=($!)
+  e2e_wait 10 test -S "$dir/native" || e2e_fail "PulseAudio did not start"
+  export PULSE_SERVER="unix:$dir/native"
+}
+
+# light_tone: a 440 Hz tone into the sound server, for as long as the scenario runs.
+light_tone() {
+  python3 -c '
+import math, struct, sys
+rate = 44100
+second = b"".join(struct.pack("<h", int(12000 * math.sin(2 * math.pi * 440 * i / rate))) for i in range(rate))
+while True:
+    sys.stdout.buffer.write(second)
+' | pacat --raw --format=s16le --rate=44100 --channels=1 2>"$E2E_OUTPUT/pacat.log" &
+  e2e_pids+=($!)
+}
+
+# frame_starts: live frames in the trace (their first chunk, offset 0, on the streaming interface).
+frame_starts() { grep -Ec "out +sim:[0-9]+:[0-9]+:3 00 F1 3C 00 00 " "$trace" || true; }

@@ -8,22 +8,12 @@ export PATH=/usr/bin:$PATH
 source "$(dirname "$0")/light_lib.sh"
 e2e_begin "$@"
 
-# A private sound server whose default sink is a null sink, as the test suite starts one.
-pulse_dir=$home/pulse
-mkdir -p "$pulse_dir"
-XDG_RUNTIME_DIR=$pulse_dir pulseaudio --daemonize=no --exit-idle-time=-1 -n --use-pid-file=no --disallow-exit \
-  --load="module-null-sink sink_name=vantrel_null" \
-  --load="module-native-protocol-unix auth-anonymous=1 socket=$pulse_dir/native" >"$E2E_OUTPUT/pulse.log" 2>&1 &
-e2e_pids+=($!)
-e2e_wait 10 test -S "$pulse_dir/native" || e2e_fail "PulseAudio did not start"
-export PULSE_SERVER="unix:$pulse_dir/native"
+light_sound_server
 
 trace=$E2E_OUTPUT/trace.txt # kept with the scenario's output
 light_start --simulate=100 --trace-hid "$trace"
 e2e_wait 5 e2e_state_is tab 1 || e2e_fail "the key page did not open on connection"
 
-# frame_starts: traced live frames (their first chunk, offset 0, on the streaming interface).
-frame_starts() { grep -Ec "out +sim:[0-9]+:[0-9]+:3 00 F1 3C 00 00 " "$trace" || true; }
 # more_frames_than N: the trace holds more than N live frames.
 more_frames_than() { [ "$(frame_starts)" -gt "$1" ]; }
 # frames_per_second SECONDS: live frames per second over the last SECONDS of the trace.
@@ -37,15 +27,7 @@ print(0 if len(recent) < 2 else round((len(recent) - 1) * 1000 / (recent[-1] - r
 PY
 }
 
-# A 440 Hz tone, played for as long as the scenario runs.
-python3 -c '
-import math, struct, sys
-rate = 44100
-second = b"".join(struct.pack("<h", int(12000 * math.sin(2 * math.pi * 440 * i / rate))) for i in range(rate))
-while True:
-    sys.stdout.buffer.write(second)
-' | pacat --raw --format=s16le --rate=44100 --channels=1 2>"$E2E_OUTPUT/pacat.log" &
-e2e_pids+=($!)
+light_tone
 
 light_tab
 e2e_wait 3 e2e_state_is tab 3 || e2e_fail "the light tab did not open"
