@@ -66,7 +66,8 @@ bool QuitRequested() {
 
 std::atomic<Session*> runningSession{nullptr};
 
-// Requests from a second start or from vantrelctl, on the single-instance socket's thread.
+// Requests from a second start or from vantrelctl, off the single-instance socket's loop: the
+// quick ones below each at once, the other commands one at a time in the order they came.
 std::string HandleRequest(const std::string& request) {
     if (request == "raise") {
         PostToWindow([](ui::KeyboardDlg& window) { window.Raise(); });
@@ -104,6 +105,14 @@ std::string HandleRequest(const std::string& request) {
         return "error message not handled";
     }
     return "error unknown request";
+}
+
+// Answered beside a running command: they only look, or only post to the window. A quit is never
+// kept waiting behind a long import.
+bool IsQuickRequest(const std::string& request) {
+    if (request == "raise" || request == "window-state" || request.rfind("message ", 0) == 0) return true;
+    const auto words = DecodeCommand(request);
+    return words && !words->empty() && words->front() == "status";
 }
 
 // Without a window: the session runs until the quit message or a signal.
@@ -225,7 +234,7 @@ int main(int argc, char** argv) {
 
     EnsureFolder(folders.runtime);
     SingleInstance instance(folders.runtime, FileNameOf(product));
-    if (instance.Acquire(HandleRequest) == SingleInstance::Claim::kHandedOver) return 0;
+    if (instance.Acquire(HandleRequest, IsQuickRequest) == SingleInstance::Claim::kHandedOver) return 0;
 
     SettingsStore settings(folders.config / "settings.ini");
     LanguageTexts texts(resources / "language", ResolveLanguageId(settings, UserDefaultLanguageId()));

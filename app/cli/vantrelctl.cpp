@@ -134,20 +134,36 @@ int main(int argc, char** argv) {
     }
     if (auto request = EncodeCommand(words)) {
         const auto socket = folders.runtime / (FileNameOf(product) + ".sock");
-        auto answer = SingleInstance::Send(socket, *request + (json ? "\x1F--json" : ""), 300000);
+        const std::string line = *request + (json ? "\x1F--json" : "");
+        auto exchange = SingleInstance::Ask(socket, line, 300000);
+        const auto answered = [&](const char* text) {
+            return exchange.outcome == SingleInstance::Exchange::Outcome::kAnswered && exchange.answer == text;
+        };
         // A program busy with many clients says so at once: try again for a while.
-        for (int attempt = 0; attempt < 50 && answer == "error busy"; ++attempt) {
+        for (int attempt = 0; attempt < 50 && answered("error busy"); ++attempt) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            answer = SingleInstance::Send(socket, *request + (json ? "\x1F--json" : ""), 300000);
+            exchange = SingleInstance::Ask(socket, line, 300000);
         }
-        if (answer == "error another user") {
+        if (answered("error another user")) {
             std::fprintf(stderr, "vantrelctl: The Vantrel at %s belongs to another user, so this user's commands "
                                  "cannot reach it; nothing was done.\n",
                          socket.c_str());
             return kExitFailed;
         }
+        // Once the command went out, the program may have carried it out whatever became of the
+        // answer: saying that nothing was done could be false.
+        using Outcome = SingleInstance::Exchange::Outcome;
+        if (exchange.outcome == Outcome::kLost || exchange.outcome == Outcome::kTimedOut ||
+            exchange.outcome == Outcome::kTooLong) {
+            const char* what = exchange.outcome == Outcome::kLost       ? "The connection to the running Vantrel was lost before its answer came"
+                               : exchange.outcome == Outcome::kTimedOut ? "The running Vantrel gave no answer within 5 minutes"
+                                                                        : "The running Vantrel's answer was too long to take";
+            std::fprintf(stderr, "vantrelctl: %s; the change may have been made: check with 'vantrelctl status'.\n", what);
+            return kExitFailed;
+        }
+        std::optional<std::string> answer;
+        if (exchange.outcome == Outcome::kAnswered) answer = std::move(exchange.answer);
         if (answer) {
-
             int code = kExitFailed;
             std::string output;
             if (!DecodeAnswer(*answer, &code, &output)) {

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -12,12 +11,11 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 namespace vantrel {
 namespace {
-
-constexpr size_t kMaxRequest = 64 * 1024;
-constexpr int kIoTimeoutMs = 2000;
 
 bool FillAddress(const std::filesystem::path& path, sockaddr_un* addr) {
     std::memset(addr, 0, sizeof *addr);
@@ -28,31 +26,7 @@ bool FillAddress(const std::filesystem::path& path, sockaddr_un* addr) {
     return true;
 }
 
-// Reads up to a line break, the peer closing, or the timeout.
-bool ReadLine(int fd, std::string* line, int timeoutMs = kIoTimeoutMs) {
-    line->clear();
-    char buffer[4096];
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (line->size() < kMaxRequest) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) return false;
-        pollfd p{fd, POLLIN, 0};
-        int ready = ::poll(&p, 1, static_cast<int>(left.count()));
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0) return false;
-        ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return !line->empty();
-        line->append(buffer, static_cast<size_t>(got));
-        size_t eol = line->find('\n');
-        if (eol != std::string::npos) {
-            line->resize(eol);
-            return true;
-        }
-    }
-    return false;
-}
-
+// Sends all of `data`, blocking: the client's own socket.
 bool WriteAll(int fd, const std::string& data) {
     size_t sent = 0;
     while (sent < data.size()) {
@@ -71,10 +45,7 @@ SingleInstance::SingleInstance(std::filesystem::path runtimeFolder, const std::s
       socketPath_(runtimeFolder / (productFileName + ".sock")) {}
 
 void SingleInstance::StopServing() {
-    if (!server_.joinable()) return;
-    uint64_t one = 1;
-    [[maybe_unused]] ssize_t ignored = ::write(stopFd_, &one, sizeof one);
-    server_.join(); // the server joins its connection threads before it ends
+    if (server_) server_->Stop();
 }
 
 SingleInstance::~SingleInstance() {
@@ -83,7 +54,6 @@ SingleInstance::~SingleInstance() {
         ::close(listenFd_);
         ::unlink(socketPath_.c_str());
     }
-    if (stopFd_ >= 0) ::close(stopFd_);
     if (lockFd_ >= 0) ::close(lockFd_); // releases the lock
 }
 
@@ -96,7 +66,7 @@ bool SingleInstance::IsRunning(const std::filesystem::path& runtimeFolder, const
     return held;
 }
 
-SingleInstance::Claim SingleInstance::Acquire(Handler handler) {
+SingleInstance::Claim SingleInstance::Acquire(Handler handler, Quick quick) {
     lockFd_ = ::open(lockPath_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (lockFd_ < 0) return Claim::kUnavailable;
     if (::flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
@@ -117,89 +87,72 @@ SingleInstance::Claim SingleInstance::Acquire(Handler handler) {
     if (!FillAddress(socketPath_, &addr)) return Claim::kFirst;
     listenFd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (listenFd_ < 0) return Claim::kFirst;
-    if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(listenFd_, 64) != 0) {
+    if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(listenFd_, SOMAXCONN) != 0) {
         ::close(listenFd_);
         listenFd_ = -1;
         return Claim::kFirst;
     }
     ::chmod(socketPath_.c_str(), 0600);
-    stopFd_ = ::eventfd(0, EFD_CLOEXEC);
-    if (stopFd_ < 0) return Claim::kFirst;
-    handler_ = std::move(handler);
-    server_ = std::thread([this] { Serve(); });
+    server_ = std::make_unique<SingleInstanceServer>(listenFd_, std::move(handler), std::move(quick));
+    if (!server_->Start()) server_.reset(); // the guard still holds; only requests go unanswered
     return Claim::kFirst;
 }
 
-void SingleInstance::Serve() {
+SingleInstance::Exchange SingleInstance::Ask(const std::filesystem::path& socketPath, const std::string& request,
+                                             int timeoutMs) {
+    Exchange exchange;
+    sockaddr_un addr;
+    if (!FillAddress(socketPath, &addr)) return exchange;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return exchange;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        ::close(fd);
+        return exchange;
+    }
+    // Once connected, the request may have been taken even when writing it failed part way: from
+    // here on the outcome is never "not sent". The answer may still be there to read (a refusal).
+    [[maybe_unused]] const bool sent = WriteAll(fd, request + "\n");
+    std::string& line = exchange.answer;
+    exchange.outcome = Exchange::Outcome::kTimedOut;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::vector<char> buffer(64 * 1024);
     for (;;) {
-        pollfd fds[2] = {{listenFd_, POLLIN, 0}, {stopFd_, POLLIN, 0}};
-        // While connections are served, wake now and then to join the ended ones.
-        if (::poll(fds, 2, workers_.empty() ? -1 : kRequestTimeoutMs) < 0) {
-            if (errno == EINTR) continue;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) break;
+        pollfd p{fd, POLLIN, 0};
+        const int ready = ::poll(&p, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) break;
+        const ssize_t got = ::recv(fd, buffer.data(), buffer.size(), 0);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            // The server never answers without a line break: an answer cut short is none.
+            exchange.outcome = Exchange::Outcome::kLost;
             break;
         }
-        Reap(false);
-        if (fds[1].revents) break;
-        if (!(fds[0].revents & POLLIN)) continue;
-        int connection = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (connection < 0) continue;
-        if (workers_.size() >= static_cast<size_t>(kMaxConnections)) {
-            // Refused at once rather than queued: the client can say so and try again.
-            WriteAll(connection, "error busy\n");
-            ::close(connection);
-            continue;
+        const size_t before = line.size();
+        line.append(buffer.data(), static_cast<size_t>(got));
+        const size_t eol = line.find('\n', before);
+        if (eol != std::string::npos) {
+            line.resize(eol);
+            exchange.outcome = Exchange::Outcome::kAnswered;
+            break;
         }
-        auto done = std::make_shared<std::atomic<bool>>(false);
-        workers_.push_back({std::thread([this, connection, done] {
-                                Answer(connection);
-                                ::close(connection);
-                                done->store(true);
-                            }),
-                            done});
-    }
-    Reap(true);
-}
-
-void SingleInstance::Reap(bool all) {
-    for (auto it = workers_.begin(); it != workers_.end();) {
-        if (all || it->done->load()) {
-            it->thread.join();
-            it = workers_.erase(it);
-        } else {
-            ++it;
+        if (line.size() > kMaxAnswer) {
+            exchange.outcome = Exchange::Outcome::kTooLong;
+            break;
         }
     }
-}
-
-void SingleInstance::Answer(int connection) {
-    // Only the same user may talk to us; another is told so rather than left waiting.
-    ucred cred{};
-    socklen_t len = sizeof cred;
-    if (::getsockopt(connection, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0) return;
-    if (cred.uid != ::getuid()) {
-        WriteAll(connection, "error another user\n");
-        return;
-    }
-    std::string request;
-    if (!ReadLine(connection, &request, kRequestTimeoutMs)) return;
-    if (!request.empty() && request.back() == '\r') request.pop_back();
-    std::string answer = handler_ ? handler_(request) : std::string("error no handler");
-    WriteAll(connection, answer + "\n");
+    ::close(fd);
+    if (exchange.outcome != Exchange::Outcome::kAnswered) line.clear();
+    return exchange;
 }
 
 std::optional<std::string> SingleInstance::Send(const std::filesystem::path& socketPath, const std::string& request,
                                                 int timeoutMs) {
-    sockaddr_un addr;
-    if (!FillAddress(socketPath, &addr)) return std::nullopt;
-    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return std::nullopt;
-    std::optional<std::string> answer;
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 && WriteAll(fd, request + "\n")) {
-        std::string line;
-        if (ReadLine(fd, &line, timeoutMs)) answer = line;
-    }
-    ::close(fd);
-    return answer;
+    Exchange exchange = Ask(socketPath, request, timeoutMs);
+    if (exchange.outcome != Exchange::Outcome::kAnswered) return std::nullopt;
+    return std::move(exchange.answer);
 }
 
 } // namespace vantrel

@@ -8,20 +8,19 @@
 //                                     stored host action
 // Anything else is handed to the handler as it is, which answers with one line.
 //
-// Connections are served at the same time, each on its own thread, up to kMaxConnections; one
-// that sends no request within kRequestTimeoutMs is dropped, so idle clients hold nothing up. The
-// handler may therefore run on several threads at once. A client of another user gets
-// "error another user" instead of silence.
+// The socket is served by one event loop (single_instance_server.h): idle, slow or hostile
+// clients hold nothing up. Requests the `quick` test picks (raise, the window's state, quit) are
+// answered at once beside the others; every other request runs one at a time, in the order the
+// requests came, so the handler needs no lock of its own for them.
 #pragma once
 
-#include <atomic>
+#include "app/core/single_instance_server.h"
+
 #include <filesystem>
 #include <functional>
-#include <list>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 
 namespace vantrel {
 
@@ -36,19 +35,32 @@ public:
         kHandedOver,  // another instance runs and was asked to raise itself
         kUnavailable, // no lock could be taken (no runtime folder): run without the guard
     };
-    // Runs on the socket's own thread; returns the answer line (without line break).
-    using Handler = std::function<std::string(const std::string& request)>;
-    static constexpr int kMaxConnections = 16;
-    static constexpr int kRequestTimeoutMs = 500;
+    // Runs off the socket's loop; returns the answer line (without line break).
+    using Handler = SingleInstanceServer::Handler;
+    using Quick = SingleInstanceServer::Quick;
+    // What became of a request sent to the running instance.
+    struct Exchange {
+        enum class Outcome {
+            kAnswered,  // `answer` holds the whole answer line
+            kNotSent,   // no instance took the request: nothing was done
+            kLost,      // the request went out but the connection ended before the whole answer
+            kTimedOut,  // the request went out and no whole answer came in time
+            kTooLong,   // the answer passed kMaxAnswer
+        };
+        Outcome outcome = Outcome::kNotSent;
+        std::string answer;
+    };
+    static constexpr size_t kMaxAnswer = 64 * 1024 * 1024; // a long macro list in JSON is a few MB
 
     SingleInstance(std::filesystem::path runtimeFolder, const std::string& productFileName);
     ~SingleInstance();
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;
 
-    Claim Acquire(Handler handler);
-    // Stops answering requests, after the one in progress; the lock stays held. The destructor
-    // does it too.
+    // `quick` picks the requests answered at once, beside the others; none without it.
+    Claim Acquire(Handler handler, Quick quick = {});
+    // Stops answering requests and closes every connection; a request being run ends first. The
+    // lock stays held. The destructor does it too.
     void StopServing();
 
     const std::filesystem::path& SocketPath() const { return socketPath_; }
@@ -56,30 +68,19 @@ public:
     // Whether an instance holds the lock, asked without disturbing it.
     static bool IsRunning(const std::filesystem::path& runtimeFolder, const std::string& productFileName);
 
-    // Sends one request line to the running instance; its answer, or nothing when none answers.
+    // Sends one request line to the running instance and reads its whole answer line.
     // `timeoutMs` bounds the wait for the answer (a command on the keyboard may take a while).
+    static Exchange Ask(const std::filesystem::path& socketPath, const std::string& request, int timeoutMs = 2000);
+    // The answer alone, or nothing when there is no whole one.
     static std::optional<std::string> Send(const std::filesystem::path& socketPath, const std::string& request,
                                            int timeoutMs = 2000);
 
 private:
-    void Serve();
-    void Answer(int connection);
-    // Joins the connection threads that have ended; all of them with `all`.
-    void Reap(bool all);
-
-    struct Worker {
-        std::thread thread;
-        std::shared_ptr<std::atomic<bool>> done;
-    };
-
     std::filesystem::path lockPath_;
     std::filesystem::path socketPath_;
     int lockFd_ = -1;
     int listenFd_ = -1;
-    int stopFd_ = -1; // eventfd that wakes the server thread to stop
-    Handler handler_;
-    std::thread server_;
-    std::list<Worker> workers_; // only the server thread touches the list
+    std::unique_ptr<SingleInstanceServer> server_;
 };
 
 } // namespace vantrel
