@@ -205,8 +205,14 @@ socket=$XDG_RUNTIME_DIR/Vantrel.sock
 start_program() { # start_program ARGS...: the program in the background, once its socket answers
   "$program" "$@" >"$home/program.out" 2>&1 &
   pid=$!
-  for _ in $(seq 200); do [ -S "$socket" ] && break; sleep 0.05; done
-  sleep 0.5
+  local out
+  for _ in $(seq 600); do [ -S "$socket" ] && break; sleep 0.1; done
+  # Its session takes a moment after the socket: until then commands are told to try again.
+  for _ in $(seq 600); do
+    out=$("$ctl" status 2>&1) && break
+    grep -q "still starting" <<<"$out" || break
+    sleep 0.1
+  done
 }
 stop_program() { send_quit "$socket"; wait $pid; }
 
@@ -264,22 +270,23 @@ check "written in the caller's folder" "yes no" "$([ -s "$home/work/rel.xml" ] &
 cp "$home/Copy paste.xml" "$home/work/Relative.xml"
 check "relative import" 0 "$(code "$ctl" macro import Relative.xml)"
 popd >/dev/null
-# Idle clients do not hold the socket: thirty of them open, a command still answers at once.
-python3 - "$socket" <<'PY' &
-import socket, sys, time
+# Idle clients do not hold the socket: two hundred of them open, a command still answers.
+python3 - "$socket" "$home/idle.ready" <<'PY' &
+import signal, socket, sys
 idle = []
-for _ in range(30):
+for _ in range(200):
     s = socket.socket(socket.AF_UNIX)
     s.connect(sys.argv[1])
     idle.append(s)
-time.sleep(6)
+open(sys.argv[2], "w").close()
+signal.pause()
 PY
 idlers=$!
-sleep 0.5
-check "status beside 30 idle connections" 0 "$(code timeout 5 "$ctl" status)"
-wait $idlers
-# A long import does not hold up the other commands: the file is read and checked before the
-# import's turn, so status answers while it is read, well before the import ends.
+for _ in $(seq 600); do [ -e "$home/idle.ready" ] && break; sleep 0.1; done
+check "status beside 200 idle connections" 0 "$(code "$ctl" status)"
+kill $idlers; wait $idlers 2>/dev/null
+# A long import does not hold up status: the file is read and checked before the import's turn,
+# and status is answered beside the commands, so its answer comes while the import still runs.
 python3 - "$home/work/rel.xml" "$home/Long.xml" 300000 <<'PY'
 import sys
 source, target, events = sys.argv[1], sys.argv[2], int(sys.argv[3])
@@ -290,17 +297,40 @@ with open(target, "w", encoding="utf-8") as f:
     f.write(text[:end] + '<macroinfo name="Long" macro_id="9999" times="1" type="1" delaytime="0">\n<macroitems>\n')
     f.write(press * (events // 2) + "</macroitems>\n</macroinfo>\n" + text[end:])
 PY
-( "$ctl" profile import "$home/Long.xml" >/dev/null 2>&1; echo "$? $(date +%s.%N)" >"$home/import.end" ) &
+# watch_open FILE: sets a watch that ends ($watcher) when FILE is next opened. vantrelctl only
+# names the file, so the opener is the program, reading it for an import.
+watch_open() {
+  rm -f "$home/watch.out"
+  inotifywait -e open "$1" >"$home/watch.out" 2>&1 &
+  watcher=$!
+  for _ in $(seq 600); do grep -q "Watches established" "$home/watch.out" 2>/dev/null && break; sleep 0.1; done
+}
+: >"$home/order"
+watch_open "$home/Long.xml"
+( "$ctl" profile import "$home/Long.xml" >/dev/null 2>&1; echo "import $?" >>"$home/order" ) &
 importer=$!
-started=$(date +%s.%N)
-sleep 1
-"$ctl" status >/dev/null 2>&1; statusCode=$?; answered=$(date +%s.%N)
+wait $watcher
+"$ctl" status >/dev/null 2>&1; echo "status $?" >>"$home/order"
 wait $importer
-read -r importCode ended <"$home/import.end"
-check "status during a long import" 0 "$statusCode"
-check "the long import" "0 * Long" "$importCode $("$ctl" profile list | grep '^\*')"
-check "status answered a second or more before the import ended" yes \
-  "$(python3 -c "print('yes' if $ended - $answered >= 1 else f'no: answered after {$answered - $started:.2f} s, the import ended after {$ended - $started:.2f} s')")"
+check "status answered while the import ran, then the import" "status 0|import 0" "$(paste -sd '|' "$home/order")"
+check "the long import" "* Long" "$("$ctl" profile list | grep '^\*')"
+# A long answer comes whole: three thousand macros as JSON.
+python3 - "$home/work/rel.xml" "$home/Many.xml" 3000 <<'PY'
+import sys
+source, target, count = sys.argv[1], sys.argv[2], int(sys.argv[3])
+text = open(source, encoding="utf-8").read()
+end = text.rindex("</profile>")
+press = '<item desc="A" type="2" value="65" delay_time="20"/>\n<item desc="A" type="3" value="65" delay_time="20"/>\n'
+with open(target, "w", encoding="utf-8") as f:
+    f.write(text[:end])
+    for i in range(count):
+        f.write(f'<macroinfo name="Many {i}" macro_id="{20000 + i}" times="1" type="1" delaytime="0">\n<macroitems>\n')
+        f.write(press + "</macroitems>\n</macroinfo>\n")
+    f.write(text[end:])
+PY
+check "a profile of 3000 macros" 0 "$(code "$ctl" profile import "$home/Many.xml")"
+check "--json macro list of 3000 macros" yes \
+  "$("$ctl" --json macro list | python3 -c 'import json,sys; m=json.load(sys.stdin)["macros"]; print("yes" if sum(x["name"].startswith("Many ") for x in m) == 3000 else len(m))')"
 # Another user's vantrelctl does not work on its own beside this user's program: it says so.
 if [ "$(id -u)" -eq 0 ]; then
   chmod 755 "$home"
@@ -310,6 +340,19 @@ if [ "$(id -u)" -eq 0 ]; then
 fi
 stop_program
 check "the program's T201 took the write" 59 "$(value "$state/201-1.state" b.simple.codes 1)"
+
+# The program killed in the middle of an import: the change may or may not have landed, and the
+# answer says so instead of "nothing was done".
+start_program --simulate=201
+watch_open "$home/Long.xml"
+"$ctl" profile import "$home/Long.xml" >"$home/killed.out" 2>&1 &
+importer=$!
+wait $watcher
+kill -9 $pid; wait $pid 2>/dev/null; pid=
+rm -f "$socket" # the next start makes its own
+wait $importer; status=$?
+out=$(cat "$home/killed.out")
+check "killed mid-import" "1 yes yes" "$status $(sentence "$out") $(has 'may have been made' <<<"$out")"
 
 start_program
 out=$("$ctl" sim plug K100 2>&1); status=$?
