@@ -1,9 +1,11 @@
 // A process killed in the middle of writing leaves every import whole or absent, and the file
-// sound: a child imports macros and profiles in a loop and is killed at a random moment, twenty
-// times over the same file.
+// sound: a child imports a macro and a profile and kills itself just before one chosen write to
+// the database or its log, for write points spread over the whole of that work, over the same
+// file round after round.
 #include "app/core/files.h"
 #include "app/macros/macro_exchange.h"
 #include "app/store/profile_exchange.h"
+#include "tests/support/fault_vfs.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -11,13 +13,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <random>
+#include <algorithm>
+#include <vector>
 #include <string>
 
 namespace vantrel {
 namespace {
 
 using testing::TempDir;
+using testing::InstallFaultVfs;
+using testing::KillAtWrite;
+using testing::WritesSeen;
 
 constexpr int kMacroEvents = 500;
 constexpr int kProfileKeys = 40;
@@ -44,14 +50,21 @@ std::string ProfileFile() {
     return text + "</profile>";
 }
 
-[[noreturn]] void ImportForever(const std::filesystem::path& folder) {
-    SQLiteDB db;
-    if (!db.OpenForModel(folder, u"Crash")) ::_exit(3);
-    Store store(db);
-    for (;;) {
+// One round's work: a macro import, then a profile import. Killed instead of making write
+// `killAt` (0: never); otherwise the count of writes it made goes to `report`.
+[[noreturn]] void ImportAndDie(const std::filesystem::path& folder, int killAt, int report) {
+    InstallFaultVfs();
+    KillAtWrite(killAt);
+    {
+        SQLiteDB db;
+        if (!db.OpenForModel(folder, u"Crash")) ::_exit(3);
+        Store store(db);
         if (!ImportMacro(store, folder / "Crash macro.xml")) ::_exit(4);
         if (!ImportProfile(store, folder / "Crash profile.xml").profile) ::_exit(5);
     }
+    const int writes = WritesSeen();
+    if (report >= 0 && ::write(report, &writes, sizeof writes) != sizeof writes) ::_exit(6);
+    ::_exit(0);
 }
 
 TEST(StoreCrash, KilledImportsAreWholeOrAbsent) {
@@ -59,17 +72,47 @@ TEST(StoreCrash, KilledImportsAreWholeOrAbsent) {
     std::filesystem::create_directories(dir / "db");
     ASSERT_TRUE(WriteFileAtomically(dir / "Crash macro.xml", MacroFile()));
     ASSERT_TRUE(WriteFileAtomically(dir / "Crash profile.xml", ProfileFile()));
-    std::mt19937 random(17);
-    int roundsWithData = 0;
-    for (int round = 0; round < 20; ++round) {
+    // A store that exists already, as every later round finds it; then one whole round counts the
+    // writes the work makes.
+    {
+        SQLiteDB db;
+        ASSERT_TRUE(db.OpenForModel(dir.path(), u"Crash"));
+        Store store(db);
+    }
+    int writes = 0;
+    {
+        int pipeFds[2];
+        ASSERT_EQ(::pipe(pipeFds), 0);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
-        if (child == 0) ImportForever(dir.path());
-        ::usleep(static_cast<useconds_t>(std::uniform_int_distribution<int>(50'000, 1'500'000)(random)));
-        ::kill(child, SIGKILL);
+        if (child == 0) ImportAndDie(dir.path(), 0, pipeFds[1]);
+        ::close(pipeFds[1]);
+        ASSERT_EQ(::read(pipeFds[0], &writes, sizeof writes), static_cast<ssize_t>(sizeof writes));
+        ::close(pipeFds[0]);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the importing child ended by itself with " << WEXITSTATUS(status);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    ASSERT_GT(writes, 2);
+    // Every write when they are few, else about forty spread evenly: the first and the last of
+    // each part of the work are among them (step 1 near both ends).
+    std::vector<int> killPoints;
+    const int step = std::max(1, writes / 40);
+    for (int k = 1; k <= writes; k += (k <= 3 || k >= writes - 3) ? 1 : step) killPoints.push_back(k);
+    int killed = 0, roundsWithData = 0;
+    for (size_t round = 0; round < killPoints.size(); ++round) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) ImportAndDie(dir.path(), killPoints[round], -1);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        // A store that grew since the count may take a write or two fewer: such a round ends whole.
+        if (WIFSIGNALED(status)) {
+            ASSERT_EQ(WTERMSIG(status), SIGKILL);
+            ++killed;
+        } else {
+            ASSERT_EQ(WEXITSTATUS(status), 0) << "the importing child failed at write " << killPoints[round];
+        }
 
         SQLiteDB db;
         ASSERT_TRUE(db.OpenForModel(dir.path(), u"Crash")) << db.OpenStatus().message();
@@ -97,6 +140,7 @@ TEST(StoreCrash, KilledImportsAreWholeOrAbsent) {
         roundsWithData += !macros.empty() || !profiles.empty();
     }
     EXPECT_GT(roundsWithData, 0) << "no import ever landed: the kills came too early to test anything";
+    EXPECT_GE(killed, static_cast<int>(killPoints.size()) / 2) << "most kill points lie within the work";
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <signal.h>
+
 #include <atomic>
 #include <cstring>
 #include <mutex>
@@ -12,6 +14,7 @@ namespace {
 std::atomic<WriteFault> fault{WriteFault::kNone};
 std::atomic<int> allowedWrites{0};
 std::atomic<int> writesSeen{0};
+std::atomic<int> killAt{0};
 sqlite3_vfs* real = nullptr;
 sqlite3_vfs shim;
 
@@ -32,7 +35,7 @@ int Read(sqlite3_file* f, void* b, int n, sqlite3_int64 o) {
     return Inner(f)->pMethods->xRead(Inner(f), b, n, o);
 }
 int Write(sqlite3_file* f, const void* b, int n, sqlite3_int64 o) {
-    ++writesSeen;
+    if (++writesSeen == killAt.load()) ::raise(SIGKILL);
     const WriteFault now = fault.load();
     if (now != WriteFault::kNone && allowedWrites.fetch_sub(1) <= 0)
         return now == WriteFault::kFull ? SQLITE_FULL : SQLITE_IOERR_WRITE;
@@ -127,6 +130,11 @@ void StopFailingWrites() {
 
 int WritesSeen() {
     return writesSeen;
+}
+
+void KillAtWrite(int n) {
+    writesSeen = 0;
+    killAt = n;
 }
 
 } // namespace vantrel::testing

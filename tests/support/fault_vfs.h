@@ -13,8 +13,11 @@ void InstallFaultVfs();
 void FailWrites(WriteFault fault, int allowed = 0);
 // Writes succeed again.
 void StopFailingWrites();
-// Writes that were let through or failed since the last FailWrites.
+// Writes that were let through or failed since the last FailWrites or KillAtWrite.
 int WritesSeen();
+// The process kills itself (SIGKILL) instead of making its `n`th write from now (1 = the next
+// one): a crash aimed at one point of a transaction. 0 turns it off.
+void KillAtWrite(int n);
 
 // Fails writes for the life of the object.
 class ScopedWriteFault {
