@@ -22,6 +22,13 @@ uint8_t At(const uint8_t* d, size_t n, size_t i) {
 
 constexpr uint8_t kWirelessHeader[4] = {0xBB, 0xAA, 0x99, 0x88};
 
+// Drops the older half once a history holds twice what is kept: amortised, a report costs one move.
+template <typename T>
+void KeepLatest(std::vector<T>* history) {
+    if (history->size() < 2 * SimKeyboard::kKeptReports) return;
+    history->erase(history->begin(), history->end() - static_cast<std::ptrdiff_t>(SimKeyboard::kKeptReports));
+}
+
 } // namespace
 
 bool SimKeyboard::Admit(SimReport::Kind kind, int mode, int interfaceNumber, const uint8_t* data, size_t length) {
@@ -36,8 +43,10 @@ bool SimKeyboard::Admit(SimReport::Kind kind, int mode, int interfaceNumber, con
         if (faults_.failWrites > 0) --faults_.failWrites;
         return false;
     }
+    KeepLatest(&reports_);
     reports_.push_back({clock_->Now(), kind, mode, interfaceNumber,
                         std::vector<uint8_t>(data, data + length)});
+    ++reportCount_;
     return true;
 }
 
@@ -168,7 +177,10 @@ void SimKeyboard::FeatureB(const uint8_t* d) {
         }
         break;
     case 0x23:
-        if (d[2] == 0x45 && d[3] == 0x67 && d[4] == 0x89) b_.levelFrames.push_back({d[5], d[6], d[7]});
+        if (d[2] == 0x45 && d[3] == 0x67 && d[4] == 0x89) {
+            KeepLatest(&b_.levelFrames);
+            b_.levelFrames.push_back({d[5], d[6], d[7]});
+        }
         break;
     default: break;
     }

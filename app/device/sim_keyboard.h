@@ -44,7 +44,7 @@ struct FamilyBState {
     std::vector<uint8_t> lightFeature;      // F7 parameters (bytes 2 to 7)
     std::vector<uint8_t> lightWireless;     // wireless light command (payload bytes 4 to 63)
     uint16_t firmwareVersion = 0x0105;
-    std::vector<std::array<uint8_t, 3>> levelFrames;
+    std::vector<std::array<uint8_t, 3>> levelFrames; // the latest ones (see kKeptReports)
     int resets = 0;
 };
 
@@ -71,8 +71,17 @@ public:
     const FamilyAState& A() const { return a_; }
     const FamilyBState& B() const { return b_; }
     FamilyBState& MutableB() { return b_; }
+    // A keyboard left streaming for hours must not grow without end: the reports and level frames
+    // kept are the latest ones, between kKeptReports and twice that many. The decoded state above
+    // holds everything a report ever changed.
+    static constexpr size_t kKeptReports = 8192;
     const std::vector<SimReport>& Reports() const { return reports_; }
-    void ClearReports() { reports_.clear(); }
+    // Every report admitted since the keyboard was made or its reports were cleared.
+    uint64_t ReportCount() const { return reportCount_; }
+    void ClearReports() {
+        reports_.clear();
+        reportCount_ = 0;
+    }
     SimFaults& Faults() { return faults_; }
     // True once a vanish fault has fired.
     bool Vanished() const { return vanished_; }
@@ -100,6 +109,7 @@ private:
     SimFaults faults_;
     bool vanished_ = false;
     std::vector<SimReport> reports_;
+    uint64_t reportCount_ = 0;
     // Feature read-back state.
     enum class Pending { kNone, kSlots, kVersion } pending_ = Pending::kNone;
     int readIndex_ = 0;
