@@ -14,15 +14,31 @@ mount -o remount,ro "$data" || e2e_fail "cannot make the folder read-only"
 db="$data/db/Vantrel T201_data_v3.db"
 macros() { python3 -c 'import sqlite3,sys; print(sqlite3.connect(sys.argv[1]).execute("SELECT count(*) FROM t_macro_data").fetchone()[0])' "$db"; }
 
-e2e_start --simulate=201
+# The program tells about the folder before its window opens: once, whatever reads the store.
+e2e_display
+E2E_DISPLAY_STARTED=1
+"$E2E_PROGRAM" --simulate=201 >>"$E2E_OUTPUT/program.out" 2>>"$E2E_OUTPUT/program.err" &
+E2E_PID=$!
+e2e_pids+=("$E2E_PID")
+some_window() { e2e_window_state_ok || xdotool search --onlyvisible --name '.' >/dev/null 2>&1; }
+boxes=0
+until e2e_window_state_ok; do
+  e2e_wait 30 some_window || e2e_fail "neither a box nor the window appeared"
+  e2e_window_state_ok && break
+  e2e_screenshot "box-$boxes"
+  boxes=$((boxes + 1))
+  [ "$boxes" -le 1 ] || e2e_fail "the read-only folder was told $boxes times"
+  # Its OK button, centred near the bottom of the box.
+  box=$(xdotool search --onlyvisible --name '.' | tail -n 1)
+  eval "$(xdotool getwindowgeometry --shell "$box")"
+  xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 25)) click 1
+  e2e_wait 10 e2e_window_state_ok || true
+done
+e2e_wait 20 e2e_find_window || e2e_fail "the window did not appear"
 e2e_wait 10 e2e_state_is connection-icon 1 || e2e_fail "the T201 is not shown connected at start"
 e2e_wait 10 e2e_idle || e2e_fail "the window stays busy"
-
-# Whatever the window said about the folder at start, it said it once: one box at most.
-if e2e_state_is messagebox 1; then
-  e2e_find_window && xdotool key --window "$E2E_WINDOW" Return
-  e2e_wait 5 e2e_state_is messagebox 0 || e2e_fail "the box does not close"
-fi
+e2e_state_is messagebox 0 || e2e_fail "the window shows a second box about the folder"
+e2e_pass "the read-only folder is told at most once ($boxes box) and the window opens"
 
 for attempt in 1 2; do
   if e2e_ctl macro new >"$E2E_OUTPUT/refused-$attempt.txt" 2>&1; then
