@@ -86,6 +86,15 @@ std::string KindName(int kind) {
     return kind >= 0 && kind <= 12 ? kNames[kind] : "?";
 }
 
+// The chosen model's keyboard is there: another model's keyboard does not take its changes.
+bool ModelConnected(Session& session) {
+    if (!session.State().deviceFound || !session.State().modePresent) return false;
+    const auto& modes = session.Info().Modes();
+    for (size_t i = 0; i < modes.size(); ++i)
+        if (modes[i].deviceType == session.Info().Model().deviceType && session.Info().IsModePresent(i)) return true;
+    return false;
+}
+
 // The page sides of the models, for a caller without a window: messages become the error.
 struct Messages {
     explicit Messages(const LanguageTexts& t) : texts(t) {}
@@ -177,14 +186,7 @@ struct Context {
         lighting.EnsureDefaultLightRows();
         lighting.FillLightModeList();
     }
-    // The chosen model's keyboard is there: another model's keyboard does not take its changes.
-    bool Connected() const {
-        if (!session.State().deviceFound || !session.State().modePresent) return false;
-        const auto& modes = session.Info().Modes();
-        for (size_t i = 0; i < modes.size(); ++i)
-            if (modes[i].deviceType == session.Info().Model().deviceType && session.Info().IsModePresent(i)) return true;
-        return false;
-    }
+    bool Connected() const { return ModelConnected(session); }
     // Runs what was queued; false when no keyboard took all of it (a write failed for good). A
     // long write (a profile full of macros) takes as long as it takes: the wait is for the job
     // itself, which ends quickly by itself when the keyboard goes away. A terminal sees progress.
@@ -245,10 +247,18 @@ CommandResult List(Context& c) {
     CommandResult r;
     std::vector<Json> models, found, blocked;
     std::ostringstream text;
+    if (const std::string& problem = c.session.Info().ConfigurationProblem(); !problem.empty()) {
+        text << "The configuration cannot be read: " << problem << "\n";
+        r.json.Field("configuration_error", problem);
+    }
     text << "Models:\n";
     for (const ModelRecord& m : c.session.Info().Models()) {
-        text << "  " << U8(m.name) << " (type " << m.deviceType << ")\n";
-        models.push_back(Json().Field("name", U8(m.name)).Field("device_type", m.deviceType));
+        const std::string problem = c.session.Info().ModelProblem(m.deviceType);
+        text << "  " << U8(m.name) << " (type " << m.deviceType << ")"
+             << (problem.empty() ? "" : ": cannot be used, " + problem) << "\n";
+        Json model = Json().Field("name", U8(m.name)).Field("device_type", m.deviceType);
+        if (!problem.empty()) model.Field("unusable", problem);
+        models.push_back(model);
     }
     text << "Keyboards found:\n";
     const auto& modes = c.session.Info().Modes();
@@ -1052,6 +1062,15 @@ int TakeDevice(Session& session, std::vector<std::string>* words, std::string* e
     return 0;
 }
 
+// Whether the command changes only the store, so that it would succeed with no keyboard at all.
+bool WritesStoreOnly(const std::vector<std::string>& words) {
+    const std::string& command = words[0];
+    const std::string sub = words.size() > 1 ? words[1] : "";
+    if (command == "macro") return sub != "list" && sub != "show" && sub != "export";
+    if (command == "profile") return sub == "rename";
+    return false;
+}
+
 // Makes the model the session's current one, as choosing it in the device list does: its store is
 // opened and the link rescanned for it.
 void UseModel(Session& session, int deviceType) {
@@ -1105,8 +1124,29 @@ CommandResult RunCommand(Session& session, const std::vector<std::string>& given
     static std::mutex running;
     std::lock_guard turn(running);
     if (device > 0) UseModel(session, device);
+    if (session.Info().Models().empty() && !session.Info().ConfigurationProblem().empty() && command != "list" &&
+        command != "update")
+        return Fail(kExitFailed, "no keyboard model can be used: " + session.Info().ConfigurationProblem());
+    // A model whose description is damaged is neither read nor written: its keys are unknown.
+    if (const std::string unusable = session.Info().Model().unusable;
+        !unusable.empty() && command != "list" && command != "update")
+        return Fail(kExitFailed, "the model " + U8(session.Info().Model().name) + " cannot be used: " + unusable);
+    // With no keyboard to tell which model is meant, a store-only change goes to the one model
+    // there is, said in the answer, or is refused with the models to choose from: never silently
+    // into whichever model happens to be loaded.
+    std::string storedFor;
+    if (device == 0 && WritesStoreOnly(words) && !ModelConnected(session)) {
+        const auto& models = session.Info().Models();
+        if (models.size() > 1) {
+            std::string names;
+            for (const ModelRecord& m : models) names += (names.empty() ? "'" : ", '") + U8(m.name) + "'";
+            return Usage("no keyboard is connected, so say which model this is for with --device (" + names + ")");
+        }
+        storedFor = U8(session.Info().Model().name);
+    }
     // A database that cannot be opened is named with its cause, never shown as an empty store;
     // reset may still set a damaged one aside.
+    SQLiteDB::GetDatabase().RetryOpen(); // a folder that was read-only may be writable now
     const Status open = SQLiteDB::GetDatabase().OpenStatus();
     if (!open.ok() && command != "list" && command != "update" && command != "reset")
         return Fail(kExitFailed, "profiles cannot be read or saved: " + open.message());
@@ -1128,6 +1168,10 @@ CommandResult RunCommand(Session& session, const std::vector<std::string>& given
     // command's result, whatever a caller made of it.
     if (const Status failed = SQLiteDB::TakeFileFailure(); !failed.ok())
         return Fail(kExitFailed, "the change was not stored: " + failed.message());
+    if (!storedFor.empty() && result.code == kExitOk) {
+        result.text += "Stored for the model " + storedFor + " (no keyboard is connected).\n";
+        result.json.Field("model", storedFor);
+    }
     return result;
 }
 

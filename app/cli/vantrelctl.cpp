@@ -197,6 +197,7 @@ int main(int argc, char** argv) {
 
     SettingsStore settings(folders.config / "settings.ini");
     LanguageTexts texts(resources / "language", ResolveLanguageId(settings, UserDefaultLanguageId()));
+    texts.SetDamageReport([](const std::string& message) { std::fprintf(stderr, "vantrelctl: warning: %s\n", message.c_str()); });
     if (const std::string warning = settings.Warning(); !warning.empty())
         std::fprintf(stderr, "vantrelctl: warning: %s\n", warning.c_str());
     EnsureFolder(folders.data / "db");

@@ -62,6 +62,23 @@ IniFile IniFile::Parse(std::string_view utf8) {
     return file;
 }
 
+std::string IniFile::Damage(std::string_view utf8, std::u16string_view section) const {
+    if (utf8.empty()) return "it is empty";
+    if (!LooksLikeUtf8(utf8) || utf8.find('\0') != std::string_view::npos) return "it is not UTF-8 text";
+    // Every file we write and ship ends with a line break; without one it was cut off.
+    if (utf8.back() != '\n') return "it ends in the middle of a line (cut off?)";
+    for (size_t i = 0; i < lines_.size(); ++i) {
+        const Line& line = lines_[i];
+        if (line.kind != Line::kOther) continue;
+        const std::u16string wide = Utf8ToWide(line.raw);
+        const std::u16string_view text = Trim(wide);
+        if (!text.empty() && text.front() != u';' && text.front() != u'#')
+            return "line " + std::to_string(i + 1) + " is neither a section nor a key=value pair";
+    }
+    if (FindSection(section) < 0) return "it has no [" + WideToUtf8(section) + "] section";
+    return {};
+}
+
 long IniFile::FindSection(std::u16string_view section) const {
     for (size_t i = 0; i < lines_.size(); ++i)
         if (lines_[i].kind == Line::kSection && EqualsIgnoringCase(lines_[i].section, section))

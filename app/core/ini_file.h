@@ -14,6 +14,11 @@ namespace vantrel {
 class IniFile {
 public:
     static IniFile Parse(std::string_view utf8);
+    // Why the text cannot be a sound file holding `section` (the line and the cause), empty when
+    // it can: not UTF-8, empty, cut off in the middle of a line, a line that is neither a
+    // section, a key=value pair, a comment nor blank, or no such section.
+    // `utf8` is the text this file was parsed from.
+    std::string Damage(std::string_view utf8, std::u16string_view section) const;
 
     std::optional<std::u16string> Get(std::u16string_view section, std::u16string_view key) const;
     // Replaces the value of an existing key, or adds the key (and the section) at the end.

@@ -19,11 +19,44 @@ std::filesystem::path LanguageTexts::FileFor(int languageId) const {
     return file;
 }
 
-std::u16string LanguageTexts::GetLanguageText(std::u16string_view section, int number) const {
+void LanguageTexts::SetDamageReport(DamageReport report) {
+    MutexLock lock(mutex_);
+    report_ = std::move(report);
+}
+
+void LanguageTexts::NoteDamaged(const std::filesystem::path& file, const std::string& why) const {
+    DamageReport report;
+    {
+        MutexLock lock(mutex_);
+        if (!reported_.insert(file).second) return;
+        report = report_;
+    }
+    if (report) report(file.string() + " is damaged (" + why + "): texts are shown in English");
+}
+
+std::optional<std::u16string> LanguageTexts::ReadText(const std::filesystem::path& file, std::u16string_view section,
+                                                      int number) const {
     std::string contents;
-    if (!ReadFileBytes(FileFor(LanguageId()), &contents)) return {};
+    if (Status read = ReadFileBytes(file, &contents); !read) {
+        if (read.code() != StatusCode::kNotFound) NoteDamaged(file, read.message());
+        return std::nullopt;
+    }
+    // A file cut off or garbled may still hold texts that read well but are not the whole
+    // story (a value cut in half); none of it is used.
+    const IniFile ini = IniFile::Parse(contents);
+    if (const std::string why = ini.Damage(contents, section); !why.empty()) {
+        NoteDamaged(file, why);
+        return std::nullopt;
+    }
     std::string key = std::to_string(number);
-    auto value = IniFile::Parse(contents).Get(section, std::u16string(key.begin(), key.end()));
+    return ini.Get(section, std::u16string(key.begin(), key.end()));
+}
+
+std::u16string LanguageTexts::GetLanguageText(std::u16string_view section, int number) const {
+    const std::filesystem::path file = FileFor(LanguageId());
+    const std::filesystem::path english = folder_ / (std::to_string(kEnglishLanguageId) + ".lan");
+    auto value = ReadText(file, section, number);
+    if (!value && file != english) value = ReadText(english, section, number);
     if (!value) return {};
     if (value->size() > kMaxLanguageTextLength) {
         size_t cut = kMaxLanguageTextLength;

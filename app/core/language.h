@@ -1,8 +1,13 @@
 // Numbered user-visible texts from the language files "<resources>/language/<id>.lan".
 #pragma once
 
+#include "app/core/thread_annotations.h"
+
 #include <atomic>
 #include <filesystem>
+#include <functional>
+#include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -22,15 +27,30 @@ public:
     // The text `number` of `section`, at most 259 characters; empty when the section or key is
     // missing. The file is read on every call, so a language change shows at once. A language
     // without an installed file reads the English file: a user never sees a window without texts.
+    // A text the language's file lacks (or the whole file, when it is damaged) comes from the
+    // English file too.
     std::u16string GetLanguageText(std::u16string_view section, int number) const;
     std::u16string GetLanguageText(int number) const { return GetLanguageText(kDialogSection, number); }
 
     // The file a language id reads (after the English fallback).
     std::filesystem::path FileFor(int languageId) const;
 
+    // Told once per damaged language file, with the file and the cause, on whichever thread
+    // read a text from it first.
+    using DamageReport = std::function<void(const std::string& message)>;
+    void SetDamageReport(DamageReport report) EXCLUDES(mutex_);
+
 private:
+    // The text from one file; none when the file is damaged, or lacks the section or the key.
+    std::optional<std::u16string> ReadText(const std::filesystem::path& file, std::u16string_view section,
+                                           int number) const EXCLUDES(mutex_);
+    void NoteDamaged(const std::filesystem::path& file, const std::string& why) const EXCLUDES(mutex_);
+
     std::filesystem::path folder_;
     std::atomic<int> languageId_;
+    mutable Mutex mutex_;
+    DamageReport report_ GUARDED_BY(mutex_);
+    mutable std::set<std::filesystem::path> reported_ GUARDED_BY(mutex_);
 };
 
 // The user's UI language as a Windows language id, from LC_ALL, LC_MESSAGES or LANG

@@ -36,7 +36,33 @@ SettingsStore::Open SettingsStore::OpenStore(std::string* contents) {
         warning_ = file_.string() + " cannot be read (" + read.message() + "): the default settings are used";
         return Open::kFailed;
     }
+    if (const std::string why = IniFile::Parse(*contents).Damage(*contents, kSection); !why.empty())
+        return SetDamagedAside(why, contents);
     return Open::kOk;
+}
+
+// A damaged store is kept as it was beside the new one, so that nothing the user had is lost
+// when defaults are written over it; the warning says so once.
+SettingsStore::Open SettingsStore::SetDamagedAside(const std::string& why, std::string* contents) {
+    std::filesystem::path copy;
+    std::error_code ec;
+    for (int n = 1; n < 1000; ++n) {
+        copy = file_;
+        copy += n == 1 ? ".damaged" : ".damaged-" + std::to_string(n);
+        if (!std::filesystem::exists(copy, ec) && !ec) break;
+    }
+    Status kept = WriteFileAtomically(copy, *contents);
+    if (kept) kept = WriteFileAtomically(file_, "[settings]\n");
+    if (!kept) {
+        // The damaged file stays untouched: writes are dropped rather than made over it.
+        warning_ = file_.string() + " is damaged (" + why + ") and cannot be set aside (" + kept.message() +
+                   "): the default settings are used";
+        return Open::kFailed;
+    }
+    warning_ = file_.string() + " was damaged (" + why + "): it is kept as " + copy.string() +
+               " and the default settings are used";
+    contents->clear();
+    return Open::kMissingCreated;
 }
 
 int SettingsStore::ReadSetting(std::u16string_view name) {
@@ -52,6 +78,8 @@ Status SettingsStore::WriteSetting(std::u16string_view name, std::u16string_view
     std::string contents;
     // A store that cannot be opened is not created here.
     if (Status read = ReadFileBytes(file_, &contents); !read) return read;
+    if (const std::string why = IniFile::Parse(contents).Damage(contents, kSection); !why.empty())
+        if (SetDamagedAside(why, &contents) == Open::kFailed) return {StatusCode::kDamaged, warning_};
     IniFile ini = IniFile::Parse(contents);
     ini.Set(kSection, name, text);
     return WriteFileAtomically(file_, ini.Serialize());

@@ -41,6 +41,7 @@ private:
     enum class Open { kOk, kMissingCreated, kFailed };
     // Reads the store into `contents`, creating it (empty) when it is missing.
     Open OpenStore(std::string* contents) REQUIRES(mutex_);
+    Open SetDamagedAside(const std::string& why, std::string* contents) REQUIRES(mutex_);
 
     const std::filesystem::path file_;
     mutable Mutex mutex_; // one read-modify-write at a time within the process

@@ -62,8 +62,23 @@ void Connection::ScanDevices() {
 }
 
 void Connection::ApplyConnectionState() {
-    state_.deviceType = info_.Model().deviceType;
+    const ModelSettings model = info_.Model();
+    state_.deviceType = model.deviceType;
     view_.CloseSecondaryWindows();
+    // A model whose description did not load whole is not connected: nothing is written to a
+    // keyboard from key positions and pages that are not its own.
+    if (state_.deviceFound && !model.unusable.empty()) {
+        state_.deviceFound = false;
+        {
+            MutexLock lock(mutex_);
+            connectionKind_ = -1;
+        }
+        view_.SetStatusText(model.name + u": " + texts_.GetLanguageText(kTextModelUnusable) + u" (" +
+                            Utf8ToWide(model.unusable) + u")");
+        view_.SelectTabItem(0);
+        view_.ShowDisconnected(false);
+        return;
+    }
     if (!state_.deviceFound) {
         {
             MutexLock lock(mutex_);

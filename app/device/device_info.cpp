@@ -19,10 +19,12 @@ DeviceInfo::DeviceInfo(std::filesystem::path resources, DeviceInfoView& view, Hi
 Status DeviceInfo::LoadConfiguration() {
     models_.clear();
     modes_.clear();
+    problems_.clear();
     XmlDocument doc;
     const std::filesystem::path file = resources_ / "config.xml";
     Status status = doc.LoadFile(file);
     if (status && !doc.FindElement(u"config")) status = Status(StatusCode::kDamaged, file.string() + ": no configuration in it");
+    configProblem_ = status.message();
     if (status) {
         doc.EnterElement();
         if (doc.FindElement(u"device.info")) {
@@ -33,7 +35,13 @@ Status DeviceInfo::LoadConfiguration() {
                 record.deviceType = DecimalToInt(doc.GetAttribute(u"device_type"));
                 record.deviceInfo = doc.GetAttribute(u"device_info");
                 models_.push_back(record);
-                view_.AddDevice(record.name, record.deviceType);
+                // The home page lists a damaged model with the reason rather than hiding it.
+                if (Status described = CheckDescription(DescriptionFile(record)); !described) {
+                    problems_.emplace(record.deviceType, described.message());
+                    view_.AddUnusableDevice(record.name, record.deviceType, described.message());
+                } else {
+                    view_.AddDevice(record.name, record.deviceType);
+                }
                 doc.EnterElement();
                 while (doc.FindElement(u"mode")) {
                     record.modeValue = DecimalToInt(doc.GetAttribute(u"value"));
@@ -72,32 +80,79 @@ Status DeviceInfo::LoadConfiguration() {
     return status ? model : status;
 }
 
+std::string DeviceInfo::ModelProblem(int deviceType) const {
+    auto it = problems_.find(deviceType);
+    return it == problems_.end() ? std::string() : it->second;
+}
+
+std::filesystem::path DeviceInfo::DescriptionFile(const ModelRecord& model) const {
+    return resources_ / "layouts" / (WideToUtf8(model.deviceInfo) + ".xml");
+}
+
+Status DeviceInfo::CheckDescription(const std::filesystem::path& file) {
+    XmlDocument doc;
+    if (Status loaded = doc.LoadFile(file); !loaded) return loaded;
+    if (!doc.FindElement(u"device.info")) return {StatusCode::kDamaged, file.string() + ": no keyboard description in it"};
+    return {};
+}
+
 Status DeviceInfo::LoadModel(int deviceType) {
-    // Read into a copy and published whole, so that no reader sees half a model.
-    ModelSettings model = Model();
-    Status status = ReadModel(deviceType, model);
+    // Read into fresh settings and published whole: a description that does not load leaves a
+    // model that cannot be used and has no keys, never the previous model's pages and key
+    // positions under this model's name.
+    ModelSettings model;
+    KeyLayout layout;
+    Status status = ReadModel(deviceType, model, layout);
+    if (!status) {
+        model.unusable = status.message();
+        layout = KeyLayout();
+    }
+    if (onModelLoaded_) onModelLoaded_(status ? model.name : std::u16string(), deviceType);
+
+    if (status) {
+        view_.SetTabItemVisible(1, model.pageFlags & kPageKeys);
+        view_.SetTabItemVisible(2, model.pageFlags & kPageMacros);
+        view_.SetTabItemVisible(3, model.pageFlags & kPageLighting);
+        view_.SetTabItemVisible(7, model.pageFlags & kPageTab7);
+    }
+    view_.SetFirmwareButtonVisible(!model.firmwareVersion.empty() && !model.firmwareFile.empty());
+    if (status) view_.SetSliderMaxima(model.brightnessMax, model.speedMax);
+    // The layout is rebuilt from scratch; the views of disabled pages keep what they had.
+    for (int v : kViews)
+        if (!status || (model.pageFlags & v)) view_.ClearKeys(v);
+    if (layout.present)
+        for (int v : kViews) {
+            if (!(model.pageFlags & v)) continue;
+            view_.SetKeyboard(v, Rect{layout.xpos, layout.ypos, layout.xpos + layout.width, layout.ypos + layout.height},
+                              u"keyboard/" + layout.image, layout.width, layout.height);
+            for (const KeyLayoutItem& key : layout.keys) view_.AddKey(v, key);
+        }
+    layout_ = std::move(layout);
     MutexLock lock(mutex_);
     model_ = std::move(model);
     return status;
 }
 
-Status DeviceInfo::ReadModel(int deviceType, ModelSettings& model) {
-    model.firmwareServer.clear();
-    std::u16string name, info;
+Status DeviceInfo::ReadModel(int deviceType, ModelSettings& model, KeyLayout& layout) {
+    model.deviceType = deviceType;
+    const ModelRecord* record = nullptr;
     for (const ModelRecord& m : models_)
         if (m.deviceType == deviceType) {
-            name = m.name;
-            info = m.deviceInfo;
+            record = &m;
             break;
         }
-    model.deviceType = deviceType;
-    if (onModelLoaded_) onModelLoaded_(name, deviceType);
-    model.name = name;
+    if (!record) {
+        if (!configProblem_.empty()) return {StatusCode::kDamaged, configProblem_};
+        return {StatusCode::kNotFound, (resources_ / "config.xml").string() + ": no keyboard model " +
+                                           std::to_string(deviceType) + " in it"};
+    }
+    model.name = record->name;
 
     XmlDocument doc;
-    // A missing model leaves an empty file name: nothing to read, not the folder itself.
-    if (info.empty()) return {};
-    const std::filesystem::path file = resources_ / "layouts" / (WideToUtf8(info) + ".xml");
+    const std::filesystem::path file = DescriptionFile(*record);
+    if (record->deviceInfo.empty())
+        return {StatusCode::kDamaged, (resources_ / "config.xml").string() + ": the model " + WideToUtf8(record->name) +
+                                          " names no description file"};
     if (Status loaded = doc.LoadFile(file); !loaded) return loaded;
     if (!doc.FindElement(u"device.info")) return {StatusCode::kDamaged, file.string() + ": no keyboard description in it"};
     doc.EnterElement();
@@ -106,16 +161,11 @@ Status DeviceInfo::ReadModel(int deviceType, ModelSettings& model) {
         model.pageFlags = 0x41;
         if (doc.GetAttribute(u"macro") == u"1") model.pageFlags |= kPageMacros;
         if (doc.GetAttribute(u"light_mode") == u"1") model.pageFlags |= kPageLighting;
-        view_.SetTabItemVisible(1, model.pageFlags & kPageKeys);
-        view_.SetTabItemVisible(2, model.pageFlags & kPageMacros);
-        view_.SetTabItemVisible(3, model.pageFlags & kPageLighting);
-        view_.SetTabItemVisible(7, model.pageFlags & kPageTab7);
     }
     if (doc.FindElement(u"firmware")) {
         model.firmwareVersion = doc.GetAttribute(u"version");
         model.firmwareFile = doc.GetAttribute(u"file");
         model.firmwareServer = doc.GetAttribute(u"url");
-        view_.SetFirmwareButtonVisible(!model.firmwareVersion.empty() && !model.firmwareFile.empty());
     }
     if (doc.FindElement(u"light")) {
         model.rgbKeyboard = doc.GetAttribute(u"rgb_keyboard") == u"1";
@@ -124,8 +174,6 @@ Status DeviceInfo::ReadModel(int deviceType, ModelSettings& model) {
         model.defaultSpeed = DecimalToInt(doc.GetAttribute(u"default_speed"));
         model.brightnessMax = DecimalToInt(doc.GetAttribute(u"brightness_max"));
         model.speedMax = DecimalToInt(doc.GetAttribute(u"speed_max"));
-        view_.SetSliderMaxima(model.brightnessMax, model.speedMax);
-        model.lightModes.clear();
         doc.EnterElement();
         while (doc.FindElement(u"info")) {
             model.lightModes.push_back({doc.GetAttribute(u"name"), DecimalToInt(doc.GetAttribute(u"mode")),
@@ -133,18 +181,7 @@ Status DeviceInfo::ReadModel(int deviceType, ModelSettings& model) {
         }
         doc.LeaveElement();
     }
-
-    // The layout is rebuilt from scratch; the views of disabled pages keep what they had.
-    for (int v : kViews)
-        if (model.pageFlags & v) view_.ClearKeys(v);
-    layout_ = ReadLayout(doc);
-    if (!layout_.present) return {};
-    for (int v : kViews) {
-        if (!(model.pageFlags & v)) continue;
-        view_.SetKeyboard(v, Rect{layout_.xpos, layout_.ypos, layout_.xpos + layout_.width, layout_.ypos + layout_.height},
-                          u"keyboard/" + layout_.image, layout_.width, layout_.height);
-        for (const KeyLayoutItem& key : layout_.keys) view_.AddKey(v, key);
-    }
+    layout = ReadLayout(doc);
     return {};
 }
 

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,9 @@ inline constexpr int kPageLighting = 0x04;
 inline constexpr int kPageTab7 = 0x40;
 inline constexpr int kAllPages = 0x7F;
 
+// The language text shown with a model that cannot be used.
+inline constexpr int kTextModelUnusable = 820;
+
 struct SoftwareSettings {
     std::u16string version, website, store, upgradeServer, copyright;
 };
@@ -51,6 +55,9 @@ struct ModelSettings {
     int defaultMode = 0, defaultBrightness = 0, defaultSpeed = 0;
     int brightnessMax = 0, speedMax = 0;
     std::vector<LightModeEntry> lightModes;
+    // Why the model cannot be used (its file and line), empty when it can: a model whose
+    // description did not load whole is never connected nor written from.
+    std::string unusable;
 };
 
 // What loading shows in the main window: the device list, the tabs, the firmware button, the
@@ -59,6 +66,10 @@ class DeviceInfoView {
 public:
     virtual ~DeviceInfoView() = default;
     virtual void AddDevice(const std::u16string& name, int deviceType) = 0;
+    // A model listed although it cannot be used; `why` names the file and the line.
+    virtual void AddUnusableDevice(const std::u16string& name, int deviceType, const std::string& /*why*/) {
+        AddDevice(name, deviceType);
+    }
     virtual void SetVersionLabel(const std::u16string& text) = 0;
     virtual void SetCopyrightLabel(const std::u16string& text) = 0;
     virtual void SetTabItemVisible(int item, bool visible) = 0;
@@ -71,8 +82,10 @@ public:
 
 class DeviceInfo {
 public:
-    // Told the name and device type of each model as it is chosen, before its description is
-    // read: the wiring opens that model's database.
+    // Told the name and device type of each model as it is chosen, once its description has
+    // been read: the wiring opens that model's database. A model that cannot be used (not
+    // configured, or its description damaged) is told with an empty name: no store is open then,
+    // so nothing is stored for the wrong model and no empty database file is made for none.
     using ModelLoaded = std::function<void(const std::u16string& name, int deviceType)>;
 
     // `link` gets the supported interfaces; either it or `onModelLoaded` may be null (tests of
@@ -80,9 +93,15 @@ public:
     DeviceInfo(std::filesystem::path resources, DeviceInfoView& view, HidDeviceList* link,
                ModelLoaded onModelLoaded = nullptr);
 
-    // Both read what they can and say what could not be read (the file and the cause).
+    // Both say what could not be read (the file, the line and the cause). A model is used whole
+    // or not at all: its settings and layout are those of its own description, never left over
+    // from the model loaded before.
     Status LoadConfiguration();
     Status LoadModel(int deviceType);
+    // Why a configured model cannot be used (its description is damaged); empty when it can.
+    std::string ModelProblem(int deviceType) const;
+    // Why the configuration file did not load (then there is no model); empty when it did.
+    const std::string& ConfigurationProblem() const { return configProblem_; }
 
     // The configuration and the layout are read before the worker starts and do not change after.
     const std::vector<ModelRecord>& Models() const { return models_; }
@@ -105,13 +124,17 @@ public:
 
 private:
     // Fills `model` (the loaded one's copy) from the model's description and shows it.
-    Status ReadModel(int deviceType, ModelSettings& model);
+    Status ReadModel(int deviceType, ModelSettings& model, KeyLayout& layout);
+    std::filesystem::path DescriptionFile(const ModelRecord& model) const;
+    static Status CheckDescription(const std::filesystem::path& file);
     std::filesystem::path resources_;
     DeviceInfoView& view_;
     HidDeviceList* link_;
     ModelLoaded onModelLoaded_;
     std::vector<ModelRecord> models_;
     std::vector<ModelRecord> modes_;
+    std::string configProblem_;           // why config.xml did not load; empty when it did
+    std::map<int, std::string> problems_; // device type -> why its description cannot be used
     SoftwareSettings software_;
     KeyLayout layout_;
     mutable Mutex mutex_;

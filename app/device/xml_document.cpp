@@ -59,9 +59,21 @@ void XmlDocument::Log(std::string_view finding, std::string_view detail) {
     log_.append(entry, 0, kMaxLogLength - log_.size());
 }
 
-void XmlDocument::MarkIllFormed(std::string_view finding, std::string_view detail) {
+void XmlDocument::MarkIllFormed(size_t at, std::string_view finding, std::string_view detail) {
+    if (!(elements_[0].flags & kIllFormed)) {
+        faultOffset_ = at;
+        fault_ = std::string(finding);
+        if (!detail.empty()) fault_ += " " + std::string(detail);
+    }
     elements_[0].flags |= kIllFormed;
     Log(finding, detail);
+}
+
+size_t XmlDocument::FaultLine() const {
+    if (IsWellFormed()) return 0;
+    // Without a single root the fault is where the text ends.
+    const size_t at = (elements_[0].flags & kIllFormed) ? std::min(faultOffset_, text_.size()) : text_.size();
+    return 1 + static_cast<size_t>(std::count(text_.begin(), text_.begin() + static_cast<std::ptrdiff_t>(at), u'\n'));
 }
 
 bool XmlDocument::SetText(std::u16string text) {
@@ -112,13 +124,15 @@ void XmlDocument::LinkLastChild(uint32_t parent, uint32_t child) {
 }
 
 void XmlDocument::Index() {
+    fault_.clear();
+    faultOffset_ = 0;
     elements_.clear();
     elements_.reserve(text_.size() / 64 + 8);
     elements_.emplace_back();
     lastStart_ = 0;
     ResetCursor();
     if (text_.size() >= std::numeric_limits<uint32_t>::max()) {
-        MarkIllFormed("document_too_large");
+        MarkIllFormed(0, "document_too_large");
         return;
     }
     elements_[0].length = static_cast<uint32_t>(text_.size());
@@ -145,7 +159,7 @@ void XmlDocument::Index() {
             e.length = static_cast<uint32_t>(pos - e.start);
             e.endTagLength = 0;
             e.flags |= kUnended;
-            MarkIllFormed("unended_start_tag", Narrow(TagName(id)));
+            MarkIllFormed(pos, "unended_start_tag", Narrow(TagName(id)));
         }
     };
 
@@ -156,7 +170,7 @@ void XmlDocument::Index() {
         i = static_cast<size_t>(lt - t);
         const size_t tagStart = i;
         if (i + 1 >= n) {
-            MarkIllFormed("unterminated_tag_syntax", "at end");
+            MarkIllFormed(i, "unterminated_tag_syntax", "at end");
             break;
         }
         const char16_t c = t[i + 1];
@@ -164,14 +178,14 @@ void XmlDocument::Index() {
             if (StartsWithAt(text_, i, u"<!--")) {
                 size_t end = Find(text_, u"-->", i + 4);
                 if (end == std::u16string::npos) {
-                    MarkIllFormed("comment_tag_syntax", "offset " + std::to_string(i));
+                    MarkIllFormed(i, "comment_tag_syntax", "offset " + std::to_string(i));
                     break;
                 }
                 i = end + 3;
             } else if (StartsWithAt(text_, i, u"<![CDATA[")) {
                 size_t end = Find(text_, u"]]>", i + 9);
                 if (end == std::u16string::npos) {
-                    MarkIllFormed("cdata_section_syntax", "offset " + std::to_string(i));
+                    MarkIllFormed(i, "cdata_section_syntax", "offset " + std::to_string(i));
                     break;
                 }
                 i = end + 3;
@@ -205,13 +219,13 @@ void XmlDocument::Index() {
                     }
                 }
                 if (k >= n) {
-                    MarkIllFormed("ctype_tag_syntax", "offset " + std::to_string(i));
+                    MarkIllFormed(i, "ctype_tag_syntax", "offset " + std::to_string(i));
                     break;
                 }
                 i = k + 1;
             } else {
                 size_t end = text_.find(u'>', i + 2);
-                MarkIllFormed("exclamation_tag_syntax", "offset " + std::to_string(i));
+                MarkIllFormed(i, "exclamation_tag_syntax", "offset " + std::to_string(i));
                 if (end == std::u16string::npos) break;
                 i = end + 1;
             }
@@ -220,7 +234,7 @@ void XmlDocument::Index() {
         if (c == u'?') {
             size_t end = Find(text_, u"?>", i + 2);
             if (end == std::u16string::npos) {
-                MarkIllFormed("unterminated_tag_syntax", "processing instruction at " + std::to_string(i));
+                MarkIllFormed(i, "unterminated_tag_syntax", "processing instruction at " + std::to_string(i));
                 break;
             }
             i = end + 2;
@@ -232,12 +246,12 @@ void XmlDocument::Index() {
             while (nameEnd < n && !EndsName(t[nameEnd])) ++nameEnd;
             size_t gt = text_.find(u'>', nameEnd);
             if (gt == std::u16string::npos) {
-                MarkIllFormed("unterminated_tag_syntax", "end tag at " + std::to_string(i));
+                MarkIllFormed(i, "unterminated_tag_syntax", "end tag at " + std::to_string(i));
                 break;
             }
             std::u16string_view name(t + nameBegin, nameEnd - nameBegin);
             if (!openByName.contains(name)) {
-                MarkIllFormed("lone_end_tag", Narrow(name));
+                MarkIllFormed(i, "lone_end_tag", Narrow(name));
             } else {
                 // Every element passed over here is closed, so the search costs nothing extra.
                 size_t match = open.size();
@@ -252,7 +266,7 @@ void XmlDocument::Index() {
             continue;
         }
         if (IsSpace(c) || EndsName(c)) {
-            MarkIllFormed("first_tag_syntax", "offset " + std::to_string(i));
+            MarkIllFormed(i, "first_tag_syntax", "offset " + std::to_string(i));
             i = i + 1;
             continue;
         }
@@ -270,11 +284,11 @@ void XmlDocument::Index() {
             }
         }
         if (k >= n) {
-            MarkIllFormed("unterminated_tag_syntax", "start tag at " + std::to_string(i));
+            MarkIllFormed(i, "unterminated_tag_syntax", "start tag at " + std::to_string(i));
             break;
         }
         if (t[k] == u'<') { // a new tag began before this one ended
-            MarkIllFormed("unterminated_tag_syntax", "start tag at " + std::to_string(i));
+            MarkIllFormed(i, "unterminated_tag_syntax", "start tag at " + std::to_string(i));
             i = k;
             continue;
         }

@@ -60,6 +60,10 @@ public:
     Status SaveFile(const std::filesystem::path& path);
 
     bool IsWellFormed() const;
+    // Where a document that is not well-formed first went wrong: its line (1 for the first; 0
+    // when well-formed) and what was found there ("unended_start_tag KeyItems").
+    size_t FaultLine() const;
+    const std::string& Fault() const { return fault_; }
 
     // Cursor: one level at a time. Names are matched case-sensitively.
     bool FindElement(std::u16string_view name);
@@ -95,7 +99,7 @@ private:
     void Index();
     void ResetCursor();
     void Log(std::string_view finding, std::string_view detail = {});
-    void MarkIllFormed(std::string_view finding, std::string_view detail = {});
+    void MarkIllFormed(size_t at, std::string_view finding, std::string_view detail = {});
     uint32_t NewElement(uint32_t parent, uint32_t start);
     void LinkLastChild(uint32_t parent, uint32_t child);
     bool FindAttribute(const Element& e, std::u16string_view name, AttributeSpan* out) const;
@@ -113,6 +117,8 @@ private:
     uint32_t child_ = 0;
     unsigned docFlags_ = 0;
     std::string log_;
+    size_t faultOffset_ = 0;
+    std::string fault_;
 };
 
 // Attribute value escaping and character-reference decoding.

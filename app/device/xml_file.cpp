@@ -207,7 +207,12 @@ Status XmlDocument::LoadFile(const std::filesystem::path& path) {
     std::erase(text, u'\0');
     if (text.size() != before) Log("nulls_removed", std::to_string(before - text.size()));
 
-    if (!SetText(std::move(text))) return {StatusCode::kDamaged, path.string() + ": not well-formed XML"};
+    if (!SetText(std::move(text))) {
+        // The line tells someone who opens the file where it broke off or went wrong.
+        const std::string found = !fault_.empty() ? fault_ : text_.empty() ? "empty" : "no single root element";
+        return {StatusCode::kDamaged,
+                path.string() + ": not well-formed XML at line " + std::to_string(FaultLine()) + " (" + found + ")"};
+    }
     return {};
 }
 

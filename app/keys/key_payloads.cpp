@@ -190,23 +190,18 @@ void WriteKeys(KeyboardFamily family, const KeyWriteContext& ctx, KeyWriteReques
     request.singleKey = false;
 }
 
-void ReconcileKeyFunctions(Store& store, int profile, const SlotTable& slots) {
+bool KeyboardLacksStoredKeys(Store& store, int profile, const SlotTable& slots) {
     std::set<int> held;
     for (int s = 1; s <= kComplexSlots + kSimpleSlots; ++s)
         if (slots[static_cast<size_t>(s)] != 0) held.insert(slots[static_cast<size_t>(s)]);
-    if (held.empty()) {
-        store.DeleteProfileKeyFunctions(profile);
-        return;
-    }
     std::vector<KeyFunctionRecord> rows;
     store.ListKeyFunctions(profile, 0, &rows);
     for (const KeyFunctionRecord& row : rows) {
-        if (held.count(row.key_code & 0xFF)) continue;
-        KeyFunctionRecord cleared;
-        cleared.profile = profile;
-        cleared.key_code = row.key_code;
-        store.SaveKeyFunction(cleared);
+        // Rows a full rewrite puts in no slot would be missed for ever: only those it writes count.
+        const bool written = IsComplexKind(row.macro_type) || (row.macro_type != kOwnFunction && row.macro_value > 0);
+        if (written && !held.count(row.key_code & 0xFF)) return true;
     }
+    return false;
 }
 
 } // namespace vantrel

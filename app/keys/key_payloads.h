@@ -48,7 +48,9 @@ struct KeyWriteRequest {
 void WriteKeys(KeyboardFamily family, const KeyWriteContext& ctx, KeyWriteRequest& request,
                const std::map<int, int>& macroSlots = {});
 
-// Deletes the stored functions of keys that no slot holds (all of them when every slot is free).
-void ReconcileKeyFunctions(Store& store, int profile, const SlotTable& slots);
+// Whether a family-B keyboard lacks a key function the profile stores (it was reset elsewhere,
+// or replaced): it then gets the stored state written back. The store is the user's and a
+// keyboard that forgot never erases it.
+bool KeyboardLacksStoredKeys(Store& store, int profile, const SlotTable& slots);
 
 } // namespace vantrel

@@ -16,6 +16,11 @@ void HeadlessHost::SetStatusText(const std::u16string& text) {
     Line("status: " + WideToUtf8(text));
 }
 
+void HeadlessHost::AddUnusableDevice(const std::u16string& name, int, const std::string& why) {
+    const std::u16string text = texts_ ? texts_->GetLanguageText(kTextModelUnusable) : u"";
+    Line("model: " + WideToUtf8(name) + ": " + WideToUtf8(text) + " (" + why + ")");
+}
+
 void HeadlessHost::ShowInaccessible(const std::vector<InaccessibleInterface>& interfaces) {
     if (interfaces.empty()) return;
     char ids[32];

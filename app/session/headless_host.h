@@ -21,6 +21,8 @@ public:
 
     // DeviceInfoView: nothing to show without a window.
     void AddDevice(const std::u16string&, int) override {}
+    // A model that cannot be used is said once, as a line.
+    void AddUnusableDevice(const std::u16string& name, int deviceType, const std::string& why) override;
     void SetVersionLabel(const std::u16string&) override {}
     void SetCopyrightLabel(const std::u16string&) override {}
     void SetTabItemVisible(int, bool) override {}

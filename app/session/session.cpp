@@ -137,10 +137,15 @@ private:
 // The page reloads after a connection: the store is brought in line first, then the view shows it.
 class SessionHooks final : public SyncHooks {
 public:
-    SessionHooks(Store& store, SyncHooks& view) : store_(store), view_(view) {}
+    SessionHooks(Store& store, SyncHooks& view, DeviceTaskQueue& queue, KeyWriteRequest& keyRequest)
+        : store_(store), view_(view), queue_(queue), keyRequest_(keyRequest) {}
     void ReloadMacroList() override { view_.ReloadMacroList(); }
+    // A keyboard that lost what the store holds gets all of it written back, after this sync.
     void ReconcileKeyFunctions(const SlotTable& slots) override {
-        vantrel::ReconcileKeyFunctions(store_, store_.GetActiveProfile(), slots);
+        if (KeyboardLacksStoredKeys(store_, store_.GetActiveProfile(), slots)) {
+            keyRequest_.singleKey = false;
+            queue_.Queue(kWriteKeys);
+        }
         view_.ReconcileKeyFunctions(slots);
     }
     void ReloadProfileList() override { view_.ReloadProfileList(); }
@@ -150,6 +155,8 @@ public:
 private:
     Store& store_;
     SyncHooks& view_;
+    DeviceTaskQueue& queue_;
+    KeyWriteRequest& keyRequest_;
 };
 
 // One simulated keyboard per chosen model, plugged on the chosen connection; their slots and
@@ -292,7 +299,7 @@ bool Session::Open(std::string* error) {
                                          [data = folders_.data](const std::u16string& name, int deviceType) {
                                              SQLiteDB& db = SQLiteDB::GetDatabase();
                                              db.Close();
-                                             db.OpenForModel(data, name, deviceType);
+                                             if (!name.empty()) db.OpenForModel(data, name, deviceType);
                                          });
     info_->LoadConfiguration();
     if (simulation_) simulation_->Build(*info_, options_.simulated, folders_.data / "simulator");
@@ -307,7 +314,7 @@ bool Session::Open(std::string* error) {
     const std::set<int> present(types.begin(), types.end());
     if (!present.empty() && !present.count(info_->Model().deviceType)) info_->LoadModel(*present.begin());
 
-    hooks_ = std::make_unique<SessionHooks>(store_, view_);
+    hooks_ = std::make_unique<SessionHooks>(store_, view_, queue_, keyRequest_);
     connection_ = std::make_unique<Connection>(*link_, *info_, state_, queue_, texts_, view_, *hooks_);
     launcher_ = std::make_unique<ProcessLauncher>(quit_);
     updates_ = std::make_unique<Updates>(http_, view_, *launcher_, queue_, folders_.data, folders_.program);

@@ -2,8 +2,11 @@
 
 #include "app/core/text_encoding.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <system_error>
 #include <utility>
 
@@ -101,6 +104,17 @@ bool IsFileFailure(StatusCode code) {
            code == StatusCode::kLocked || code == StatusCode::kIo;
 }
 
+// Whether the database file (when it exists) and its folder can be written.
+bool Writable(const std::string& file) {
+    if (::access(file.c_str(), W_OK) != 0 && errno != ENOENT) return false;
+    // A folder that is missing is made in the nearest one that exists.
+    std::error_code ec;
+    std::filesystem::path folder = std::filesystem::path(file).parent_path();
+    while (!folder.empty() && folder != folder.parent_path() && !std::filesystem::exists(folder, ec))
+        folder = folder.parent_path();
+    return folder.empty() || ::access(folder.c_str(), W_OK) == 0;
+}
+
 constexpr const char* kDamagedCause = "the file is damaged or is not a Vantrel profile database (it is kept as it is)";
 
 } // namespace
@@ -125,7 +139,9 @@ Status SQLiteDB::StatusOf(int rc) const {
     case SQLITE_CANTOPEN:
     case SQLITE_IOERR:
         if (system == ENOSPC || system == EDQUOT) return {StatusCode::kFull, file + ": the disk is full"};
-        if (system == EACCES || system == EPERM || system == EROFS)
+        // The errno SQLite keeps is that of its last system call, often a look for a journal
+        // that is not there: whether the file and its folder can be written is asked directly.
+        if (system == EACCES || system == EPERM || system == EROFS || !Writable(file))
             return {StatusCode::kReadOnly, file + ": the file or its folder is read-only"};
         return {StatusCode::kIo, file + ": " + ((rc & 0xFF) == SQLITE_CANTOPEN ? "cannot be opened" : "input/output error") +
                                      (system ? std::string(" (") + std::strerror(system) + ")" : std::string())};
@@ -273,12 +289,32 @@ bool SQLiteDB::OpenForModel(const std::filesystem::path& dataFolder, std::u16str
     RecursiveMutexLock lock(storeLock_);
     path_ = ModelFile(dataFolder, modelName).string();
     modelType_ = modelType;
+    return OpenPath();
+}
+
+// A store that could not be opened because its folder was read-only, full or failing is tried
+// again on the next use, so that it recovers once the cause is gone; a damaged file is not.
+bool SQLiteDB::RetryOpen() {
+    RecursiveMutexLock lock(storeLock_);
+    return RetryOpenLocked();
+}
+
+bool SQLiteDB::RetryOpenLocked() {
+    if (opened_ || path_.empty()) return opened_;
+    const StatusCode why = openStatus_.code();
+    if (why != StatusCode::kReadOnly && why != StatusCode::kFull && why != StatusCode::kIo) return false;
+    return OpenPath();
+}
+
+bool SQLiteDB::OpenPath() {
     std::error_code ec;
     const bool exists = std::filesystem::exists(path_, ec);
     if (ec) {
         openStatus_ = Status(StatusCode::kIo, path_ + ": " + ec.message());
         opened_ = false;
     } else if (!exists) {
+        // The folder too, which a data folder that was read-only at start could not get.
+        std::filesystem::create_directories(std::filesystem::path(path_).parent_path(), ec);
         opened_ = CreateSchema();
     } else {
         opened_ = OpenFile(path_, SQLITE_OPEN_READWRITE);
@@ -297,6 +333,7 @@ bool SQLiteDB::DeleteModelFile(const std::filesystem::path& dataFolder, std::u16
 
 int SQLiteDB::Execute(const char* sql) {
     RecursiveMutexLock lock(storeLock_);
+    if (!connection_) RetryOpenLocked();
     if (!connection_) {
         NoteFailure(kSqliteMisuse);
         return kSqliteMisuse;
@@ -325,6 +362,7 @@ int SQLiteStatement::Prepare(const char* sql) {
     sqlite3_finalize(statement_);
     statement_ = nullptr;
     done_ = true;
+    if (!db_.Connection()) db_.RetryOpenLocked();
     if (!db_.Connection() || !sql) {
         db_.NoteFailure(kSqliteMisuse);
         return kSqliteMisuse;

@@ -37,6 +37,9 @@ public:
     bool OpenForModel(const std::filesystem::path& dataFolder, std::u16string_view modelName, int modelType = 0)
         EXCLUDES(storeLock_);
     void Close() EXCLUDES(storeLock_);
+    // Opens the file again when the last open failed for a cause that may pass (a read-only or
+    // full folder, an I/O error); a damaged file stays refused. Every statement does this itself.
+    bool RetryOpen() EXCLUDES(storeLock_);
     // Removes the model's file (and its write-ahead log); the connection must be closed first.
     static bool DeleteModelFile(const std::filesystem::path& dataFolder, std::u16string_view modelName);
 
@@ -81,6 +84,8 @@ public:
 private:
     bool OpenFile(const std::string& path, int flags) REQUIRES(storeLock_);
     bool CreateSchema() REQUIRES(storeLock_);
+    bool OpenPath() REQUIRES(storeLock_);
+    bool RetryOpenLocked() REQUIRES(storeLock_);
     void CloseLocked() REQUIRES(storeLock_);
 
     friend class SQLiteAutoTransaction;

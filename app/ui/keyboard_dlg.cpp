@@ -466,6 +466,8 @@ int KeyboardDlg::ShowMessageText(const std::u16string& text, const std::u16strin
 }
 
 void KeyboardDlg::ShowError(const Status& status) {
+    // A read-only folder refuses every write the same way: said once, not after each handler.
+    if (status.code() == StatusCode::kReadOnly && !readOnlyShown_.insert(status.message()).second) return;
     ShowMessageText(Utf8ToWide(status.message()), u"", kOneButton);
 }
 

@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -152,6 +153,7 @@ private:
     int waitsShown_ = 0;
     CUIMessageBox* box_ = nullptr;
     int modalDepth_ = 0;
+    std::set<std::string> readOnlyShown_; // read-only causes already told (window's thread)
     bool closing_ = false;
     bool ticking_ = false;
     bool closeAfterModal_ = false;

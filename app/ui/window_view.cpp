@@ -1,11 +1,15 @@
 #include "app/ui/window_view.h"
 
 #include "app/core/device_task_queue.h"
+#include "app/core/text_encoding.h"
 #include "app/ui/keyboard_dlg.h"
+
+#include <filesystem>
 
 namespace vantrel::ui {
 
-WindowView::WindowView(UiThread& ui, std::FILE* log, const LanguageTexts* texts) : ui_(ui), lines_(log, texts), writeLines_(log != nullptr) {}
+WindowView::WindowView(UiThread& ui, std::FILE* log, const LanguageTexts* texts)
+    : ui_(ui), lines_(log, texts), writeLines_(log != nullptr), texts_(texts) {}
 
 void WindowView::Attach(KeyboardDlg* window) {
     window_ = window;
@@ -36,6 +40,18 @@ void WindowView::EndWaitDialog() {
 
 void WindowView::AddDevice(const std::u16string& name, int deviceType) {
     Show([=](KeyboardDlg& w) { w.AddDevice(name, deviceType); });
+}
+
+// Listed with the reason, the file named without its folder: "K100: Cannot be used ... (k100.xml:
+// not well-formed XML at line 57 ...)".
+void WindowView::AddUnusableDevice(const std::u16string& name, int deviceType, const std::string& why) {
+    if (writeLines_) lines_.AddUnusableDevice(name, deviceType, why);
+    std::string shortWhy = why;
+    if (const size_t colon = why.find(": "); colon != std::string::npos)
+        shortWhy = std::filesystem::path(why.substr(0, colon)).filename().string() + why.substr(colon);
+    const std::u16string label = name + u": " + (texts_ ? texts_->GetLanguageText(kTextModelUnusable) : u"") + u" (" +
+                                 Utf8ToWide(shortWhy) + u")";
+    Show([=](KeyboardDlg& w) { w.AddDevice(label, deviceType); });
 }
 void WindowView::SetVersionLabel(const std::u16string& text) {
     Show([=](KeyboardDlg& w) { w.SetVersionLabel(text); });

@@ -40,6 +40,7 @@ public:
 
     // DeviceInfoView
     void AddDevice(const std::u16string& name, int deviceType) override;
+    void AddUnusableDevice(const std::u16string& name, int deviceType, const std::string& why) override;
     void SetVersionLabel(const std::u16string& text) override;
     void SetCopyrightLabel(const std::u16string& text) override;
     void SetTabItemVisible(int item, bool visible) override;
@@ -81,6 +82,7 @@ private:
     UiThread& ui_;
     HeadlessHost lines_;
     bool writeLines_;
+    const LanguageTexts* texts_;
     KeyboardDlg* window_ = nullptr; // window's thread only
     std::atomic<DeviceTaskQueue*> queue_{nullptr};
     std::atomic<UpdatePage*> updatePage_{nullptr};

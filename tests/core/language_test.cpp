@@ -26,7 +26,8 @@ protected:
 TEST_F(LanguageTest, LooksUpBySectionAndNumber) {
     LanguageTexts texts(dir_.path(), 1034);
     EXPECT_EQ(texts.GetLanguageText(60), u"Teclado conectado");
-    EXPECT_EQ(texts.GetLanguageText(61), u""); // missing key: empty, not English
+    EXPECT_EQ(texts.GetLanguageText(61), u"No keyboard"); // missing key: the English text
+    EXPECT_EQ(texts.GetLanguageText(62), u"");            // in neither file
     EXPECT_EQ(texts.GetLanguageText(u"OTHER", 60), u"");
     EXPECT_EQ(texts.GetLanguageText(70), std::u16string(259, u'x'));
     EXPECT_EQ(texts.GetLanguageText(71), std::u16string(258, u'y')); // never half a surrogate pair
@@ -40,6 +41,42 @@ TEST_F(LanguageTest, ChangeShowsAtOnceAndUnknownLanguagesReadEnglish) {
     EXPECT_EQ(texts.GetLanguageText(61), u"No keyboard");
     ASSERT_TRUE(WriteFileAtomically(dir_ / "1033.lan", "[KB.DIALOG]\n60=Edited\n"));
     EXPECT_EQ(texts.GetLanguageText(60), u"Edited"); // read anew on every call
+}
+
+// A damaged file gives no text of its own, since a value cut in half reads like a whole one:
+// every text comes from English, and the file is named once, however many texts are read.
+TEST_F(LanguageTest, DamagedFileFallsBackToEnglishAndIsReportedOnce) {
+    const struct Case {
+        const char* name;
+        std::string contents;
+        const char* cause;
+    } cases[] = {
+        {"truncated", "[KB.DIALOG]\n60=Teclado conec", "middle of a line"},
+        {"garbled", "[KB.DIALOG]\n60=Teclado \xC3\x28 conectado\n", "not UTF-8"},
+        {"garbage lines", "[KB.DIALOG]\n60=Teclado conectado\n\x7F\x7Fzz\n", "line 3"},
+        {"empty", "", "empty"},
+        {"no section", "60=Teclado conectado\n", "no [KB.DIALOG]"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(WriteFileAtomically(dir_ / "1034.lan", c.contents));
+        LanguageTexts texts(dir_.path(), 1034);
+        std::vector<std::string> reports;
+        texts.SetDamageReport([&](const std::string& message) { reports.push_back(message); });
+        EXPECT_EQ(texts.GetLanguageText(60), u"Keyboard connected") << c.name;
+        EXPECT_EQ(texts.GetLanguageText(61), u"No keyboard") << c.name;
+        EXPECT_EQ(texts.GetLanguageText(60), u"Keyboard connected") << c.name;
+        ASSERT_EQ(reports.size(), 1u) << c.name;
+        EXPECT_NE(reports[0].find("1034.lan"), std::string::npos) << reports[0];
+        EXPECT_NE(reports[0].find(c.cause), std::string::npos) << reports[0];
+    }
+    // A sound file that lacks a text is not damaged: that text alone comes from English.
+    ASSERT_TRUE(WriteFileAtomically(dir_ / "1034.lan", "[KB.DIALOG]\n60=Teclado conectado\n"));
+    LanguageTexts texts(dir_.path(), 1034);
+    int reports = 0;
+    texts.SetDamageReport([&](const std::string&) { ++reports; });
+    EXPECT_EQ(texts.GetLanguageText(60), u"Teclado conectado");
+    EXPECT_EQ(texts.GetLanguageText(61), u"No keyboard");
+    EXPECT_EQ(reports, 0);
 }
 
 TEST_F(LanguageTest, UnreadableFilesGiveEmptyTexts) {

@@ -31,15 +31,40 @@ TEST(Settings, MissingStoreIsCreatedAndReadsZero) {
     EXPECT_EQ(SettingsStore(store.File()).ReadSetting(u"EXIT_MODE"), 2); // value names ignore case
 }
 
-TEST(Settings, GarbageIsReadAsZeroAndKeptOnWrite) {
-    TempDir dir;
-    const std::string garbage = "\x01\x02 not ini\n[settings]\nLCID=abc\nexit_mode=\n\xFF\xFF\n";
-    ASSERT_TRUE(WriteFileAtomically(dir / "settings.ini", garbage));
-    SettingsStore store(dir / "settings.ini");
-    EXPECT_EQ(store.ReadLanguageId(), 0);
-    EXPECT_EQ(store.ReadSetting(u"exit_mode"), 0);
-    store.WriteSetting(u"exit_mode", u"1");
-    EXPECT_EQ(Contents(dir / "settings.ini"), "\x01\x02 not ini\n[settings]\nLCID=abc\nexit_mode=1\n\xFF\xFF\n");
+// A damaged store reads as defaults, is kept byte for byte beside the new one, and is reported
+// once; the next write lands in a sound file.
+TEST(Settings, DamagedStoreIsKeptAsideAndDefaultsUsed) {
+    const struct Case {
+        const char* name;
+        std::string contents;
+    } cases[] = {
+        {"empty", ""},
+        {"truncated", "[settings]\nLCID=10"},
+        {"garbled", "\x01\x02 not ini\n[settings]\nLCID=1034\n\xFF\xFF\n"},
+        {"no section", "LCID=1034\n"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        ASSERT_TRUE(WriteFileAtomically(dir / "settings.ini", c.contents));
+        SettingsStore store(dir / "settings.ini");
+        EXPECT_EQ(store.ReadLanguageId(), 0) << c.name;
+        EXPECT_EQ(Contents(dir / "settings.ini.damaged"), c.contents) << c.name;
+        EXPECT_NE(store.Warning().find("settings.ini.damaged"), std::string::npos) << c.name << ": " << store.Warning();
+        ASSERT_TRUE(store.WriteSetting(u"exit_mode", u"1")) << c.name;
+        EXPECT_EQ(Contents(dir / "settings.ini"), "[settings]\nexit_mode=1\n") << c.name;
+        EXPECT_EQ(SettingsStore(dir / "settings.ini").ReadSetting(u"exit_mode"), 1) << c.name;
+
+        // Damaged again: the first copy stays, the second goes beside it.
+        ASSERT_TRUE(WriteFileAtomically(dir / "settings.ini", "\xFF\n"));
+        SettingsStore again(dir / "settings.ini");
+        EXPECT_EQ(again.ReadSetting(u"exit_mode"), 0) << c.name;
+        EXPECT_EQ(Contents(dir / "settings.ini.damaged"), c.contents) << c.name;
+        EXPECT_EQ(Contents(dir / "settings.ini.damaged-2"), "\xFF\n") << c.name;
+        // Said once: a sound store has nothing to say.
+        SettingsStore sound(dir / "settings.ini");
+        sound.ReadLanguageId();
+        EXPECT_EQ(sound.Warning(), "") << c.name;
+    }
 }
 
 TEST(Settings, StoreThatCannotBeOpened) {

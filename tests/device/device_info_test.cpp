@@ -40,9 +40,14 @@ TEST_F(DeviceInfoTest, ConfigurationRecords) {
 <keyboard name="Bare"/>
 </device.info>
 </config>)X");
+    Write("layouts/one.xml", "<device.info/>");
+    Write("layouts/twin.xml", "<device.info/>");
     DeviceInfo info(dir_.path(), view_, &link_);
     info.LoadConfiguration();
-    EXPECT_EQ(view_.devices, (std::vector<std::string>{"One/201", "Twin/201", "Bare/0"}));
+    ASSERT_EQ(view_.devices.size(), 3u);
+    EXPECT_EQ(view_.devices[0], "One/201");
+    EXPECT_EQ(view_.devices[1], "Twin/201");
+    EXPECT_EQ(view_.devices[2].rfind("Bare/0 unusable: ", 0), 0u) << view_.devices[2]; // names no description
     ASSERT_EQ(info.Modes().size(), 2u);
     const ModelRecord& cable = info.Modes()[0];
     EXPECT_EQ(cable.modeValue, 0); // empty value: cable
@@ -91,12 +96,13 @@ TEST_F(DeviceInfoTest, MenuPagesAndViews) {
     EXPECT_EQ(info.Model().pageFlags, 0x41);
     EXPECT_EQ(view_.keys[kPageKeys], (std::vector<int>{0x29}));
     EXPECT_EQ(view_.keys[kPageLighting], (std::vector<int>{4, 5}));
-    EXPECT_EQ(info.Model().lightModes.size(), 2u); // no light element: the entries stay
+    EXPECT_TRUE(info.Model().lightModes.empty()); // no light element: none, not the other model's
 
-    // A missing description changes nothing.
+    // A model without a description cannot be used and has no keys.
     info.LoadModel(555);
-    EXPECT_EQ(info.Model().pageFlags, 0x41);
-    EXPECT_EQ(info.Layout().keys.size(), 1u);
+    EXPECT_FALSE(info.Model().unusable.empty());
+    EXPECT_TRUE(info.Layout().keys.empty());
+    EXPECT_TRUE(view_.keys[kPageKeys].empty());
 }
 
 TEST_F(DeviceInfoTest, BrokenFilesAreSkipped) {
@@ -132,15 +138,113 @@ TEST_F(DeviceInfoTest, ThousandsOfOddKeysStayInBounds) {
 
 TEST_F(DeviceInfoTest, EachLoadedModelIsAnnounced) {
     Write("config.xml", "<config><device.info><keyboard name='Deck 75' device_type='201' device_info='a'/>"
-                        "<keyboard name='Other' device_type='100'/></device.info></config>");
+                        "<keyboard name='Other' device_type='100' device_info='b'/>"
+                        "<keyboard name='Broken' device_type='101' device_info='c'/></device.info></config>");
+    Write("layouts/a.xml", "<device.info/>\n");
+    Write("layouts/b.xml", "<device.info/>\n");
+    Write("layouts/c.xml", "<device.info>\n");
     std::vector<std::pair<std::u16string, int>> loaded;
     DeviceInfo info(dir_.path(), view_, nullptr,
                     [&](const std::u16string& name, int deviceType) { loaded.emplace_back(name, deviceType); });
     info.LoadConfiguration();
     info.LoadModel(100);
-    info.LoadModel(555); // not configured: announced without a name
-    const std::vector<std::pair<std::u16string, int>> expected = {{u"Deck 75", 201}, {u"Other", 100}, {u"", 555}};
+    info.LoadModel(555); // not configured: announced without a name, so no store is opened
+    info.LoadModel(101); // damaged: the same
+    const std::vector<std::pair<std::u16string, int>> expected = {
+        {u"Deck 75", 201}, {u"Other", 100}, {u"", 555}, {u"", 101}};
     EXPECT_EQ(loaded, expected);
+}
+
+// A description that does not load whole leaves its model unusable, with no keys, no pages of
+// another model and the file and line named: never the model loaded before under this one's name.
+TEST_F(DeviceInfoTest, DamagedDescriptionLeavesTheModelUnusable) {
+    Write("config.xml", "<config><device.info><keyboard name='Tkl' device_type='201' device_info='tkl'/>"
+                        "<keyboard name='Full' device_type='100' device_info='full'/></device.info></config>\n");
+    Write("layouts/tkl.xml", R"X(<device.info><menu macro="1" light_mode="1"/><light brightness_max="4"><info name="1" mode="1"/></light>
+<Keyboard image="tkl.png"><KeyItems><key code="0x39" key_index="50"/></KeyItems></Keyboard></device.info>
+)X");
+    const std::string full = R"X(<device.info><menu macro="0" light_mode="1"/>
+<light brightness_max="5"><info name="2" mode="2"/></light>
+<Keyboard image="full.png"><KeyItems>
+<key code="0x39" key_index="58"/>
+<key code="0x04" key_index="30"/>
+</KeyItems></Keyboard></device.info>
+)X";
+    const struct Case {
+        const char* name;
+        std::string text;
+        const char* why; // in the reason, besides the file name
+    } cases[] = {
+        {"truncated", full.substr(0, full.find("<key code=\"0x04\"")), "line 5"},
+        {"garbled", full.substr(0, 90) + "\x01<<\xFF>\"" + full.substr(100), "line 2"},
+        {"empty", "", "empty"},
+        {"foreign", "<profile/>\n", "no keyboard description"},
+    };
+    for (const Case& c : cases) {
+        Write("layouts/full.xml", c.text);
+        RecordingInfoView view;
+        std::vector<std::u16string> opened;
+        DeviceInfo info(dir_.path(), view, nullptr, [&](const std::u16string& name, int) { opened.push_back(name); });
+        info.LoadConfiguration();
+        ASSERT_EQ(view.devices.size(), 2u) << c.name;
+        EXPECT_EQ(view.devices[0], "Tkl/201") << c.name;
+        EXPECT_NE(view.devices[1].find("Full/100 unusable: "), std::string::npos) << c.name << ": " << view.devices[1];
+        EXPECT_NE(view.devices[1].find("full.xml"), std::string::npos) << view.devices[1];
+        EXPECT_NE(view.devices[1].find(c.why), std::string::npos) << view.devices[1];
+        EXPECT_EQ(info.Layout().keyPosition.at(0x39), 50) << c.name;
+
+        info.LoadModel(100);
+        const ModelSettings model = info.Model();
+        EXPECT_EQ(model.deviceType, 100) << c.name;
+        EXPECT_NE(model.unusable.find("full.xml"), std::string::npos) << c.name << ": " << model.unusable;
+        EXPECT_NE(model.unusable.find(c.why), std::string::npos) << model.unusable;
+        EXPECT_TRUE(model.lightModes.empty()) << c.name; // not the other model's
+        EXPECT_EQ(model.brightnessMax, 0) << c.name;
+        EXPECT_TRUE(info.Layout().keys.empty()) << c.name;
+        EXPECT_TRUE(info.Layout().keyPosition.empty()) << c.name; // Caps is nowhere, not at 50
+        EXPECT_TRUE(view.keys[kPageKeys].empty()) << c.name;
+        EXPECT_TRUE(view.keys[kPageLighting].empty()) << c.name;
+        EXPECT_EQ(opened, (std::vector<std::u16string>{u"Tkl", u""})) << c.name;
+
+        // The same file mended: the model is whole again.
+        Write("layouts/full.xml", full);
+        info.LoadModel(100);
+        EXPECT_EQ(info.Model().unusable, "") << c.name;
+        EXPECT_EQ(info.Layout().keyPosition.at(0x39), 58) << c.name;
+        EXPECT_EQ(view.keys[kPageKeys], (std::vector<int>{0x39, 0x04})) << c.name;
+    }
+}
+
+// A configuration file that does not load whole gives no model at all: no keyboard is matched,
+// no store is opened (so no empty database appears), and the reason names the file and line.
+TEST_F(DeviceInfoTest, DamagedConfigurationGivesNoModel) {
+    const std::string config = "<config><device.info>\n<keyboard name='A' device_type='201' device_info='a'>\n"
+                               "<mode value='0' vid='1A2C' pid='00FF'/>\n</keyboard>\n</device.info></config>\n";
+    Write("layouts/a.xml", "<device.info/>\n");
+    const struct Case {
+        const char* name;
+        std::string text;
+        const char* why;
+    } cases[] = {
+        {"truncated", config.substr(0, config.find("<mode")), "line 3"},
+        {"garbled", config.substr(0, 40) + std::string("\xFF\x00<</", 5) + config.substr(45), "line 2"},
+        {"empty", "", "empty"},
+    };
+    for (const Case& c : cases) {
+        Write("config.xml", c.text);
+        RecordingInfoView view;
+        std::vector<std::u16string> opened;
+        DeviceInfo info(dir_.path(), view, &link_, [&](const std::u16string& name, int) { opened.push_back(name); });
+        const Status status = info.LoadConfiguration();
+        EXPECT_FALSE(status) << c.name;
+        EXPECT_NE(status.message().find("config.xml"), std::string::npos) << status.message();
+        EXPECT_NE(status.message().find(c.why), std::string::npos) << status.message();
+        EXPECT_TRUE(info.Models().empty()) << c.name;
+        EXPECT_TRUE(info.Modes().empty()) << c.name;
+        EXPECT_TRUE(link_.SupportedInterfaces().empty()) << c.name;
+        EXPECT_EQ(info.Model().unusable, status.message()) << c.name;
+        EXPECT_EQ(opened, (std::vector<std::u16string>{u""})) << c.name;
+    }
 }
 
 // The files we ship: both models load completely and describe sane keyboards.

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <set>
+
 namespace vantrel {
 namespace {
 
@@ -176,31 +179,34 @@ TEST(KeyPayloads, FamilyBFullRewriteGivesSlotsInListOrder) {
     });
 }
 
-TEST(KeyPayloads, ReconcileKeepsTheStoreWhenTheKeyboardIsSilent) {
+// A keyboard that forgot (some slots or all of them) never erases the store: it is told to take
+// the stored state back, and once it has, it agrees with the store.
+TEST(KeyPayloads, KeyboardThatForgotGetsTheStoreBack) {
     KeyRig rig(KeyboardFamily::kB);
     rig.Key(0x04, kListCode, 0x05);
     rig.Key(0x05, kDisabled, 1);
-    rig.Keyboard([](SimKeyboard& k) { k.MutableB().simpleKeys[1] = 0x04; });
-    SlotTable slots{};
-    bool complete = false;
-    ASSERT_TRUE(ReadAssignmentSlots(rig.link_, &slots, &complete));
-    ASSERT_TRUE(complete);
-    ReconcileKeyFunctions(rig.store_, rig.profile_, slots);
     std::vector<KeyFunctionRecord> rows;
-    EXPECT_EQ(rig.store_.ListKeyFunctions(rig.profile_, 0, &rows), 1); // 0x05 is no longer held
-    EXPECT_EQ(rows[0].key_code, 0x04);
+    const struct Case {
+        const char* name;
+        std::array<uint8_t, 11> simple; // slots 1 to 10
+    } cases[] = {{"one slot lost", {0, 0x04}}, {"every slot free", {}}};
+    for (const Case& c : cases) {
+        rig.Keyboard([&](SimKeyboard& k) { k.MutableB().simpleKeys = c.simple; });
+        SlotTable slots{};
+        bool complete = false;
+        ASSERT_TRUE(ReadAssignmentSlots(rig.link_, &slots, &complete));
+        ASSERT_TRUE(complete);
+        EXPECT_TRUE(KeyboardLacksStoredKeys(rig.store_, rig.profile_, slots)) << c.name;
+        EXPECT_EQ(rig.store_.ListKeyFunctions(rig.profile_, 0, &rows), 2) << c.name; // nothing deleted
 
-    rig.Keyboard([](SimKeyboard& k) { k.Faults().featureSilent = true; });
-    ASSERT_TRUE(ReadAssignmentSlots(rig.link_, &slots, &complete));
-    EXPECT_FALSE(complete); // the connection code reconciles only complete tables
-
-    rig.Keyboard([](SimKeyboard& k) {
-        k.Faults().featureSilent = false;
-        k.MutableB().simpleKeys = {};
-    });
-    ASSERT_TRUE(ReadAssignmentSlots(rig.link_, &slots, &complete));
-    ReconcileKeyFunctions(rig.store_, rig.profile_, slots);
-    EXPECT_EQ(rig.store_.ListKeyFunctions(rig.profile_, 0, &rows), 0); // all free: all deleted
+        WriteKeysFamilyB(rig.Context(), false, 0);
+        ASSERT_TRUE(ReadAssignmentSlots(rig.link_, &slots, &complete));
+        EXPECT_FALSE(KeyboardLacksStoredKeys(rig.store_, rig.profile_, slots)) << c.name;
+        rig.Keyboard([&](SimKeyboard& k) {
+            std::set<int> held(k.B().simpleKeys.begin(), k.B().simpleKeys.end());
+            EXPECT_EQ(held, (std::set<int>{0, 0x04, 0x05})) << c.name;
+        });
+    }
 }
 
 TEST(KeyPayloads, FamilyAKeyTableAndMacroSlots) {

@@ -18,6 +18,9 @@ public:
     void AddDevice(const std::u16string& name, int deviceType) override {
         devices.push_back(WideToUtf8(name) + "/" + std::to_string(deviceType));
     }
+    void AddUnusableDevice(const std::u16string& name, int deviceType, const std::string& why) override {
+        devices.push_back(WideToUtf8(name) + "/" + std::to_string(deviceType) + " unusable: " + why);
+    }
     void SetVersionLabel(const std::u16string& text) override { version = WideToUtf8(text); }
     void SetCopyrightLabel(const std::u16string& text) override { copyright = WideToUtf8(text); }
     void SetTabItemVisible(int item, bool visible) override { tabs[item] = visible; }
