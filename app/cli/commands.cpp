@@ -134,7 +134,7 @@ public:
         session_.KeyRequest().singleKey = single;
         session_.Queue(kWriteKeys);
     }
-    void SelectFirstColourSet() override {}
+    void SelectFirstColourSet() override { session_.Light().perKeySlot = 0; }
 
 private:
     Session& session_;
@@ -827,6 +827,8 @@ CommandResult LightSet(Context& c, int mode, unsigned caps, const std::vector<st
         changes.push_back(ch);
     }
     if (!c.Connected()) return NoKeyboard();
+    // The mode and every option reach the keyboard as one change, with the final values.
+    c.lighting.Hold();
     c.lighting.SelectMode(mode);
     for (const Change& ch : changes) {
         if (ch.option == "--brightness") c.lighting.SetBrightness(ch.value);
@@ -837,14 +839,12 @@ CommandResult LightSet(Context& c, int mode, unsigned caps, const std::vector<st
             c.lighting.SetColourful(false, true);
         } else if (ch.option == "--colorful" || ch.option == "--colourful") c.lighting.SetColourful(true);
         else if (ch.option == "--preset") c.lighting.SetPresetColour(ch.value);
-        else if (ch.option == "--area" && !c.lighting.SetAreaColour(ch.value, ch.extra))
+        else if (ch.option == "--area" && !c.lighting.SetAreaColour(ch.value, ch.extra)) {
+            c.lighting.Release();
             return Usage("only the Areas mode keeps area colours");
+        }
     }
-    // A family-A keyboard takes the mode first, then its parameters.
-    if (!changes.empty() && FamilyForDeviceType(c.session.Info().Model().deviceType) == KeyboardFamily::kA) {
-        if (!c.Flush()) return NoKeyboard();
-        c.session.Queue(kApplyLight);
-    }
+    c.lighting.Release();
     if (!c.Flush()) return NoKeyboard();
     return StatusCommand(c);
 }

@@ -35,7 +35,7 @@ public:
         });
     }
     void WriteKeyColours(KeyboardFamily) override {
-        Tracked(kWriteKeyColours, [&] { vantrel::WriteKeyColours(store_, link_, info_.Layout().lightPosition); });
+        Tracked(kWriteKeyColours, [&] { vantrel::WriteKeyColours(store_, link_, info_.Layout().lightPosition, lightState_.perKeySlot); });
     }
     // After a connection: what a keyboard that went away in the middle of a write holds is half
     // old, half new; it gets the stored state again, whole.

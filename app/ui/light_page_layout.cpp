@@ -43,7 +43,8 @@ void LightPage::Layout(CRect client) {
     place(kBackground, CRect{kPageLeft, kPageTop, w - 1, h - 1});
     PlaceKeyboard();
     const int keyboardBottom = Preview() ? Preview()->GetRect().bottom : kKeyboardTop + kDefaultKeyboardHeight;
-    const int top = std::min(keyboardBottom + 12, h - 300);
+    const int top = std::min(keyboardBottom + 30, h - 300);
+    place(kPreviewNote, CRect{kPageLeft + 20, top - 26, w - 16, top - 4});
     place(kModeList, CRect{kPageLeft + 20, top, kPageLeft + 220, h - 16});
     // The window's copyright line takes the bottom of the page under the panel.
     place(kPanel, CRect{kPageLeft + 232, top, w - 16, h - 40});
