@@ -84,7 +84,7 @@ void CirclePalette::MoveThumbPos(CPoint pt) {
 
 bool CirclePalette::SetSelectColor(COLORREF colour) {
     if (rect_.IsRectEmpty()) return false;
-    const int r = colour & 0xFF, g = (colour >> 8) & 0xFF, b = (colour >> 16) & 0xFF;
+    const long r = colour & 0xFF, g = (colour >> 8) & 0xFF, b = (colour >> 16) & 0xFF;
     std::optional<CPoint> best;
     long bestDistance = 0;
     // A whole search of the wheel is a few thousand pixels: cheap next to a click.
@@ -93,7 +93,8 @@ bool CirclePalette::SetSelectColor(COLORREF colour) {
             if (GetDistanse({x, y}) > kWheelRadius - 3) continue;
             const std::optional<COLORREF> at = WheelColorAt({x, y});
             if (!at) continue;
-            const long dr = (*at & 0xFF) - r, dg = ((*at >> 8) & 0xFF) - g, db = ((*at >> 16) & 0xFF) - b;
+            const long dr = static_cast<long>(*at & 0xFF) - r, dg = static_cast<long>((*at >> 8) & 0xFF) - g,
+                       db = static_cast<long>((*at >> 16) & 0xFF) - b;
             const long d = dr * dr + dg * dg + db * db;
             if (!best || d < bestDistance) best = CPoint{x, y}, bestDistance = d;
         }
