@@ -53,6 +53,8 @@ public:
     }
     void StreamLiveFrame() override {
         const KeyLayout& layout = info_.Layout();
+        // The keyboard being driven gives the grid: another model may have been shown first.
+        screen_.Start(layout.colCount, layout.rowCount);
         auto keys = live_.Stream(layout, ComputeGridSampling(layout.rowCount, layout.colCount),
                                  (lightState_.capabilities & kScreenMode) != 0, &visualizer_, &screen_,
                                  connection_.ConnectionKind());
