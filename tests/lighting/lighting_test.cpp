@@ -157,6 +157,17 @@ TEST(Lighting, ChangesHeldTogetherGoAsOneJobWithTheFinalValues) {
     });
 }
 
+TEST(Lighting, FamilyBSendsTheChosenSlotWithApply) {
+    LightRig rig(KeyboardFamily::kB, 201);
+    rig.lighting.SelectMode(6);
+    rig.RunJobs();
+    rig.lighting.SelectSlot(1);
+    EXPECT_TRUE(rig.queue.Empty());
+    rig.lighting.ApplySlot(rig.keys.link_);
+    EXPECT_EQ(rig.RunJobs(), 2); // the light report with the slot, then its colours
+    rig.keys.Keyboard([](SimKeyboard& k) { EXPECT_EQ(k.B().lightFeature.at(5), 1); });
+}
+
 TEST(Lighting, LiveModesAndProfileChangesAreSentToo) {
     LightRig rig(KeyboardFamily::kB, 201);
     rig.lighting.SelectMode(7); // music
