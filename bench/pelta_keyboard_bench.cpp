@@ -97,6 +97,22 @@ void BM_KeyboardLightFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_KeyboardLightFrame)->Unit(benchmark::kMillisecond);
 
+// The effect preview: one frame advance of colour frames (a rainbow moving across the keys).
+void BM_KeyboardLightColourFrame(benchmark::State& state) {
+    Fixture& f = Shared();
+    f.view->SetKeyboardCtrlMode(KB_MODE_LIGHT);
+    std::vector<uint32_t> frames(f.layout.keys.size() * 16);
+    for (size_t i = 0; i < frames.size(); ++i) frames[i] = static_cast<uint32_t>(i * 0x1F3D5B) & 0xFFFFFF;
+    f.view->SetLightModeColours(frames.data(), static_cast<int>(frames.size()));
+    f.view->SetLightSpeed(7);
+    PaintManager& pm = f.dialog.GetPaintManager();
+    for (auto _ : state) {
+        f.view->OnControlTimer();
+        pm.Paint();
+    }
+}
+BENCHMARK(BM_KeyboardLightColourFrame)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 BENCHMARK_MAIN();

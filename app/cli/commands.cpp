@@ -143,7 +143,7 @@ public:
         session_.KeyRequest().singleKey = single;
         session_.Queue(kWriteKeys);
     }
-    void SelectFirstColourSet() override {}
+    void SelectFirstColourSet() override { session_.Light().perKeySlot = 0; }
 
 private:
     Session& session_;
@@ -837,6 +837,8 @@ CommandResult LightSet(Context& c, int mode, unsigned caps, const std::vector<st
         changes.push_back(ch);
     }
     if (!c.Connected()) return NoKeyboard();
+    // The mode and every option reach the keyboard as one change, with the final values.
+    c.lighting.Hold();
     c.lighting.SelectMode(mode);
     for (const Change& ch : changes) {
         if (ch.option == "--brightness") c.lighting.SetBrightness(ch.value);
@@ -847,14 +849,12 @@ CommandResult LightSet(Context& c, int mode, unsigned caps, const std::vector<st
             c.lighting.SetColourful(false, true);
         } else if (ch.option == "--colorful" || ch.option == "--colourful") c.lighting.SetColourful(true);
         else if (ch.option == "--preset") c.lighting.SetPresetColour(ch.value);
-        else if (ch.option == "--area" && !c.lighting.SetAreaColour(ch.value, ch.extra))
+        else if (ch.option == "--area" && !c.lighting.SetAreaColour(ch.value, ch.extra)) {
+            c.lighting.Release();
             return Usage("only the Areas mode keeps area colours");
+        }
     }
-    // A family-A keyboard takes the mode first, then its parameters.
-    if (!changes.empty() && FamilyForDeviceType(c.session.Info().Model().deviceType) == KeyboardFamily::kA) {
-        if (!c.Flush()) return NoKeyboard();
-        c.session.Queue(kApplyLight);
-    }
+    c.lighting.Release();
     if (!c.Flush()) return NoKeyboard();
     return StatusCommand(c);
 }
@@ -932,7 +932,7 @@ CommandResult LightCommand(Context& c, const std::vector<std::string>& w) {
         if (!(caps & kPerKeyColours)) return Fail(kExitFailed, "this keyboard has no per-key colour mode");
         // Every key of the keyboard is stored, as a paint on the window stores them.
         std::vector<KeyLightRecord> stored;
-        c.session.GetStore().ListKeyLights(kKeyColourLightId, &stored);
+        c.session.GetStore().ListKeyLights(kKeyColourLightId + c.lighting.Slot(), &stored);
         std::map<int, int> current;
         for (const KeyLightRecord& k : stored) current[k.key_code] = k.key_rgb;
         std::vector<std::pair<int, int>> all;
@@ -940,7 +940,7 @@ CommandResult LightCommand(Context& c, const std::vector<std::string>& w) {
             auto given = colours.find(k.code);
             all.emplace_back(k.code, given != colours.end() ? given->second : current[k.code]);
         }
-        c.lighting.PaintKeys(all);
+        if (!c.lighting.PaintKeys(all)) return Fail(kExitFailed, "the key colours could not be stored");
         if (!c.Flush()) return NoKeyboard();
         r.text = "Set " + std::to_string(colours.size()) + " key colours\n";
         r.json.Field("keys", static_cast<int>(colours.size()));
@@ -950,7 +950,11 @@ CommandResult LightCommand(Context& c, const std::vector<std::string>& w) {
         int slot = 0;
         if (!ParseNumber(w[2], &slot) || slot < 1 || slot > 3) return Usage("light slot takes 1, 2 or 3");
         if (!c.Connected()) return NoKeyboard();
-        c.lighting.SelectSlot(slot - 1, c.session.Link());
+        // On the command line choosing a slot is applying it (in the per-key mode; otherwise it
+        // is remembered for it).
+        c.lighting.SelectSlot(slot - 1);
+        c.lighting.ApplySlot(c.session.Link());
+        if (!c.Flush()) return NoKeyboard();
         r.text = "Per-key colour slot " + w[2] + "\n";
         r.json.Field("slot", slot);
         return r;

@@ -1,7 +1,9 @@
 #include "app/lighting/light_payloads.h"
 
 #include "app/device/protocol.h"
+#include "app/lighting/effect_renderer.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace vantrel {
@@ -37,11 +39,14 @@ OutputReport FamilyALightReport(const LightRecord& r, bool modeSent) {
         report[1] = 0x88;
         report[3] = static_cast<uint8_t>(r.mode);
     } else {
+        const RowColour colour =
+            ResolveRowColour(r, OfferedControls(static_cast<unsigned>(r.config_func), KeyboardFamily::kA, r.mode));
+        const int rgb = static_cast<int>(colour.colour);
         report[1] = 0x89;
-        report[3] = static_cast<uint8_t>(((r.direction & 3) << 4) | (r.colorful ? 0x40 : 0) | (r.speed & 0x0F));
-        report[4] = Red(r.color_value);
-        report[5] = Green(r.color_value);
-        report[6] = Blue(r.color_value);
+        report[3] = static_cast<uint8_t>(((r.direction & 3) << 4) | (colour.colourful ? 0x40 : 0) | (r.speed & 0x0F));
+        report[4] = Red(rgb);
+        report[5] = Green(rgb);
+        report[6] = Blue(rgb);
         report[7] = static_cast<uint8_t>(r.brightness);
     }
     return report;
@@ -68,9 +73,14 @@ FeatureReport SlotSelectReport(const LightRecord& r, int slot) {
 void SendLight(HidDeviceList& link, KeyboardFamily family, int connectionKind, const LightRecord& r,
                int perKeySlot, std::atomic<bool>& modeSent) {
     if (family == KeyboardFamily::kA) {
-        const OutputReport report = FamilyALightReport(r, modeSent);
-        link.WriteOutput65(report.data());
-        modeSent = true; // also after a failed write
+        if (!modeSent) {
+            const OutputReport mode = FamilyALightReport(r, false);
+            const bool sent = link.WriteOutput65(mode.data());
+            modeSent = true; // also after a failed write
+            if (!sent) return;
+        }
+        const OutputReport parameters = FamilyALightReport(r, true);
+        link.WriteOutput65(parameters.data());
     } else if (family == KeyboardFamily::kB && connectionKind == 0) {
         const FeatureReport report = CableLightReport(r, perKeySlot);
         link.SendFeature8(report.data());
@@ -94,9 +104,9 @@ std::array<uint8_t, 600> BuildColourFrame(const std::vector<KeyLightRecord>& row
     return frame;
 }
 
-void WriteKeyColours(Store& store, HidDeviceList& link, const std::map<int, int>& lightPosition) {
+void WriteKeyColours(Store& store, HidDeviceList& link, const std::map<int, int>& lightPosition, int slot) {
     std::vector<KeyLightRecord> rows;
-    store.ListKeyLights(kKeyColourLightId, &rows);
+    store.ListKeyLights(kKeyColourLightId + std::clamp(slot, 0, 2), &rows);
     const std::array<uint8_t, 600> frame = BuildColourFrame(rows, lightPosition);
     for (size_t i = 0; i < 8; ++i) {
         OutputReport report{0x00, 0x8B, static_cast<uint8_t>(i == 7 ? 20 : 60), static_cast<uint8_t>((60 * i) & 0xFF),

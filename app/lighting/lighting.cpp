@@ -2,6 +2,7 @@
 
 #include "app/core/text_encoding.h"
 #include "app/device/protocol.h"
+#include "app/lighting/effect_renderer.h"
 
 #include <algorithm>
 #include <chrono>
@@ -41,9 +42,17 @@ void Lighting::FillLightModeList() {
     store_.ListLights(state_.profile, &rows);
     std::vector<std::pair<std::u16string, int>> items;
     int active = 0;
+    bool hasDefault = false;
     for (const LightRecord& r : rows) {
         items.emplace_back(texts_.GetLanguageText(DecimalToInt(r.name)), r.mode);
         if (r.status == 1) active = r.mode;
+        hasDefault = hasDefault || r.mode == model_.defaultMode;
+    }
+    // Making another profile's mode active cleared this one's: it gets its default mode back
+    // rather than showing none while the keyboard keeps the other profile's light.
+    if (active == 0 && !rows.empty()) {
+        active = hasDefault ? model_.defaultMode : rows.front().mode;
+        store_.ActivateLight(state_.profile, active);
     }
     state_.selectedMode = active;
     view_.SetModeList(items, active);
@@ -60,7 +69,7 @@ void Lighting::RefreshLightPage() {
     auto r = Selected();
     if (!r) return;
     const unsigned previous = state_.capabilities;
-    state_.capabilities = static_cast<unsigned>(r->config_func);
+    state_.capabilities = OfferedControls(static_cast<unsigned>(r->config_func), Family(), r->mode);
     store_.ActivateLight(state_.profile, r->mode);
     view_.SetPreviewMode(kPreviewLightMode);
     view_.ShowMode(*r, state_.capabilities, Family());
@@ -69,18 +78,33 @@ void Lighting::RefreshLightPage() {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         view_.SetPreviewColour(false, 0);
         view_.SetPerKeyControls(true);
-        std::vector<KeyLightRecord> rows;
-        store_.ListKeyLights(kKeyColourLightId, &rows);
-        for (const KeyLightRecord& k : rows) view_.SetKeyColour(k.key_code, k.key_rgb);
+        ShowSlotColours(state_.perKeySlot);
         view_.SetPaintColour(r->color_value);
-    } else if (previous & kPerKeyColours) {
-        view_.SetPerKeyControls(false);
+        return;
     }
+    if (previous & kPerKeyColours) view_.SetPerKeyControls(false);
+    ShowEffectOf(*r);
+}
+
+void Lighting::ShowEffectOf(const LightRecord& r) {
+    if (!(state_.capabilities & (kPerKeyColours | kMusicMode | kScreenMode))) view_.ShowEffect(r, state_.capabilities);
+}
+
+void Lighting::ShowSlotColours(int slot) {
+    // Keys the slot has no colour for are dark on the keyboard: so they are on the picture.
+    view_.SetPreviewColour(false, 0);
+    std::vector<KeyLightRecord> rows;
+    store_.ListKeyLights(kKeyColourLightId + slot, &rows);
+    for (const KeyLightRecord& k : rows) view_.SetKeyColour(k.key_code, k.key_rgb);
 }
 
 void Lighting::QueueApplyLight(bool onlyWhenIdle, bool showWait) {
     // A job still waiting reads the row when it runs, so it sends the newest value too; one that
     // already runs may have read it before this change, so another one is queued.
+    if (held_ > 0) {
+        heldApply_ = true;
+        return;
+    }
     if (onlyWhenIdle && queue_.HasWaitingTask()) return;
     if (showWait) {
         QueueWithWait(kApplyLight);
@@ -100,19 +124,34 @@ bool Lighting::Change(F&& change) {
     auto r = Selected();
     if (!r) return false;
     change(*r);
-    store_.UpdateLight(state_.profile, r->mode, *r);
+    if (!store_.UpdateLight(state_.profile, r->mode, *r)) return false;
+    ShowEffectOf(*r);
     return true;
+}
+
+void Lighting::Hold() {
+    ++held_;
+}
+
+void Lighting::Release() {
+    if (held_ > 0 && --held_ == 0 && std::exchange(heldApply_, false)) QueueApplyLight(false, false);
+}
+
+void Lighting::ProfileChanged(int profile) {
+    state_.profile = profile;
+    EnsureDefaultLightRows();
+    FillLightModeList();
+    state_.modeSent = false;
+    QueueApplyLight(false, false);
 }
 
 void Lighting::SelectMode(int mode) {
     state_.selectedMode = mode;
     RefreshLightPage();
-    const unsigned caps = state_.capabilities;
-    if ((caps & kPerKeyColours) || !(caps & (kMusicMode | kScreenMode))) {
-        state_.modeSent = false;
-        QueueApplyLight(false, true);
-    }
-    // Music and screen modes send nothing here: their own streams take over.
+    // Every mode is sent, the live ones too: the keyboard leaves the previous mode, and the
+    // streams of the music and screen modes then take over.
+    state_.modeSent = false;
+    QueueApplyLight(false, true);
 }
 
 void Lighting::SetBrightness(int value) {
@@ -131,12 +170,17 @@ void Lighting::SetDirection(bool left) {
         QueueApplyLight(true, true);
 }
 
+void Lighting::SetVerticalDirection(bool up) {
+    if (!(state_.capabilities & 0x008)) return;
+    if (Change([&](LightRecord& r) { r.direction = up ? kDirectionUp : kDirectionDown; })) QueueApplyLight(true, true);
+}
+
 void Lighting::SetPresetColour(int index) {
     if (Change([&](LightRecord& r) { r.colorindex = index; })) QueueApplyLight(true, true);
 }
 
 bool Lighting::SetAreaColour(int area, int index) {
-    if (!(state_.capabilities & kAreaColours) || area < 1 || area > 6) return false;
+    if (!(state_.capabilities & kAreaColours) || area < 1 || area > 6) return false; // also: family A has no area field
     const int nibble = index & 0x0F;
     const bool changed = Change([&](LightRecord& r) {
         auto low = [&](int& field) { field = (field & ~0x0F) | nibble; };
@@ -173,40 +217,45 @@ void Lighting::SetFreeColour(int colour) {
         view_.SetPaintColour(colour); // the painting colour; nothing is sent
         return;
     }
-    view_.SetPreviewColour(false, colour);
     QueueApplyLight(false, false);
 }
 
 void Lighting::SetColourful(bool checked, bool keepColour) {
     if (!checked && !keepColour) SetFreeColour(kDefaultFreeColour);
-    auto r = Selected();
-    if (!r) return;
-    r->colorful = checked ? 1 : 0;
-    store_.UpdateLight(state_.profile, r->mode, *r);
-    if (!(state_.capabilities & kPerKeyColours)) view_.SetPreviewColour(checked, r->color_value);
-    QueueApplyLight(false, false);
+    if (Change([&](LightRecord& r) { r.colorful = checked ? 1 : 0; })) QueueApplyLight(false, false);
 }
 
-void Lighting::PaintKeys(const std::vector<std::pair<int, int>>& keyColours) {
-    if (!(state_.capabilities & kPerKeyColours)) return;
-    store_.DeleteKeyLights();
+bool Lighting::PaintKeys(const std::vector<std::pair<int, int>>& keyColours) {
+    if (!(state_.capabilities & kPerKeyColours)) return false;
+    const int lightId = kKeyColourLightId + state_.perKeySlot;
     std::vector<KeyLightRecord> rows;
-    for (const auto& [code, colour] : keyColours) rows.push_back({0, state_.profile, kKeyColourLightId, code, colour});
-    store_.InsertKeyLights(rows);
+    for (const auto& [code, colour] : keyColours) rows.push_back({0, state_.profile, lightId, code, colour});
+    if (!store_.ReplaceKeyLights(lightId, rows)) {
+        ShowSlotColours(state_.perKeySlot); // the picture goes back to what is stored
+        return false;
+    }
     QueueWithWait(kWriteKeyColours); // every paint sends its own frame
+    return true;
 }
 
-void Lighting::SelectSlot(int slot, HidDeviceList& link) {
+void Lighting::SelectSlot(int slot) {
+    if (slot < 0 || slot > 2) return;
     state_.perKeySlot = slot;
-    if (model_.deviceType >= 200) return; // family B sends the slot with the light mode
+    if (state_.capabilities & kPerKeyColours) ShowSlotColours(slot);
+}
+
+void Lighting::ApplySlot(HidDeviceList& link) {
     auto r = Selected();
-    if (!r) return;
-    const FeatureReport report = SlotSelectReport(*r, slot);
-    link.SendFeature8(report.data());
-    view_.SetPreviewColour(false, 0);
-    std::vector<KeyLightRecord> rows;
-    store_.ListKeyLights(kKeyColourLightId + slot, &rows);
-    for (const KeyLightRecord& k : rows) view_.SetKeyColour(k.key_code, k.key_rgb);
+    if (!r || !(state_.capabilities & kPerKeyColours)) return;
+    if (Family() == KeyboardFamily::kB) {
+        // Family B takes the slot inside the light report.
+        queue_.Queue(kApplyLight);
+    } else {
+        const FeatureReport report = SlotSelectReport(*r, state_.perKeySlot);
+        link.Pause(std::chrono::milliseconds(16));
+        link.SendFeature8(report.data());
+    }
+    QueueWithWait(kWriteKeyColours);
 }
 
 int Lighting::ClampChannel(std::u16string_view text, bool* changed) {

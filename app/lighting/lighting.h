@@ -43,6 +43,9 @@ public:
     virtual void SetPaintColour(int colour) = 0;
     virtual void SetKeyColour(int keyCode, int colour) = 0;
     virtual void SetPerKeyControls(bool shown) = 0;
+    // The built-in effect a stored row stands for, with the controls offered for it; drawn and
+    // animated by the view. Not called for the per-key, music and screen modes.
+    virtual void ShowEffect(const LightRecord& /*row*/, unsigned /*caps*/) {}
     // Closes an open wait dialog and shows a new one after a queued job.
     virtual void ShowWaitDialog() = 0;
     // A window queues the job itself and shows its wait dialog until the worker ends it; false:
@@ -67,6 +70,8 @@ public:
     void SetBrightness(int value);
     void SetSpeed(int value);
     void SetDirection(bool left);
+    // Up or down, for the modes that fall vertically (capability 0x008).
+    void SetVerticalDirection(bool up);
     void SetPresetColour(int index);
     // Area 1 to 6, colour index 0 to 6.
     // Only the area colour mode keeps area colours: elsewhere the same fields are speed,
@@ -78,10 +83,24 @@ public:
     // `keepColour`: unchecked as a side effect of choosing a colour.
     void SetColourful(bool checked, bool keepColour = false);
 
-    // Per-key mode: the preview's keys and their colours after a paint.
-    void PaintKeys(const std::vector<std::pair<int, int>>& keyColours);
-    // Family A below type 200: shows and selects a per-key colour slot (0 to 2).
-    void SelectSlot(int slot, HidDeviceList& link);
+    // Per-key mode: the preview's keys and their colours after a paint, stored whole into the
+    // chosen slot in one transaction (false: the store refused and the previous colours stay).
+    bool PaintKeys(const std::vector<std::pair<int, int>>& keyColours);
+    // Shows the per-key colour slot (0 to 2): its own colours, all others dark. Nothing is sent
+    // until Apply.
+    void SelectSlot(int slot);
+    // Sends the chosen slot: family A selects it and gets its colours, family B gets it with the
+    // light mode and then its colours.
+    void ApplySlot(HidDeviceList& link);
+    int Slot() const { return state_.perKeySlot; }
+
+    // Another profile became active: its light rows, its active mode (the model's default when it
+    // has none), all of it sent to the keyboard as one mode change.
+    void ProfileChanged(int profile);
+
+    // Changes made between Hold() and Release() go to the keyboard as one job at Release.
+    void Hold();
+    void Release();
 
     // A colour channel typed into an edit box: decimal, clamped to 0..255.
     static int ClampChannel(std::u16string_view text, bool* changed);
@@ -95,6 +114,8 @@ private:
     template <typename F>
     bool Change(F&& change);
     void QueueApplyLight(bool onlyWhenIdle, bool showWait);
+    void ShowEffectOf(const LightRecord& r);
+    void ShowSlotColours(int slot);
     void QueueWithWait(int task);
     KeyboardFamily Family() const { return FamilyForDeviceType(model_.deviceType); }
 
@@ -104,6 +125,8 @@ private:
     LightView& view_;
     LightState& state_;
     ModelSettings model_;
+    int held_ = 0;
+    bool heldApply_ = false;
 };
 
 } // namespace vantrel

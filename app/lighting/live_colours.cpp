@@ -56,7 +56,12 @@ std::vector<std::pair<int, uint32_t>> LiveColours::Stream(const KeyLayout& layou
         if (showKey) showKey(codes[k], colours[k]);
         lit = lit || colours[k] >= 2;
     }
-    if (lit && connectionKind == 0) SendLiveFrame(keys, layout.lightPosition);
+    // Dark passes are not sent, but the first one is: otherwise the keyboard keeps the last lit
+    // frame when the music stops.
+    if ((lit || sentLit_) && connectionKind == 0) {
+        SendLiveFrame(keys, layout.lightPosition);
+        sentLit_ = lit;
+    }
     return keys;
 }
 

@@ -42,6 +42,7 @@ public:
 private:
     HidDeviceList& link_;
     bool started_ = false; // the stream start goes out once per run
+    bool sentLit_ = false; // the keyboard shows a lit frame: when all goes dark it gets the dark one
 };
 
 } // namespace vantrel

@@ -51,6 +51,7 @@ RestoreOutcome RestoreDefaults(Session& session, SettingsStore& settings, const 
         return outcome; // the keyboard keeps its state while its profiles could not be reset
     }
     session.Info().LoadModel(firstType);
+    session.Light().perKeySlot = 0; // the new profiles start from the first per-key slot
     outcome.resetKeyboard = true;
     return outcome;
 }

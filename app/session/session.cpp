@@ -35,7 +35,7 @@ public:
         });
     }
     void WriteKeyColours(KeyboardFamily) override {
-        Tracked(kWriteKeyColours, [&] { vantrel::WriteKeyColours(store_, link_, info_.Layout().lightPosition); });
+        Tracked(kWriteKeyColours, [&] { vantrel::WriteKeyColours(store_, link_, info_.Layout().lightPosition, lightState_.perKeySlot); });
     }
     // After a connection: what a keyboard that went away in the middle of a write holds is half
     // old, half new; it gets the stored state again, whole.
@@ -53,6 +53,8 @@ public:
     }
     void StreamLiveFrame() override {
         const KeyLayout& layout = info_.Layout();
+        // The keyboard being driven gives the grid: another model may have been shown first.
+        screen_.Start(layout.colCount, layout.rowCount);
         auto keys = live_.Stream(layout, ComputeGridSampling(layout.rowCount, layout.colCount),
                                  (lightState_.capabilities & kScreenMode) != 0, &visualizer_, &screen_,
                                  connection_.ConnectionKind());

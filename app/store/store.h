@@ -90,6 +90,9 @@ public:
     int ListLights(int profile, std::vector<LightRecord>* out);
     int InsertKeyLights(const std::vector<KeyLightRecord>& records);
     bool DeleteKeyLights();
+    // The rows of one per-key colour slot replaced by `records` in one transaction: on failure the
+    // slot keeps its previous colours.
+    bool ReplaceKeyLights(int lightId, const std::vector<KeyLightRecord>& records);
     int ListKeyLights(int lightId, std::vector<KeyLightRecord>* out);
     int CountMusicLayers();
     int InsertMusicLayer(std::u16string_view name, int foremode);

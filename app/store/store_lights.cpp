@@ -106,6 +106,19 @@ bool Store::DeleteKeyLights() {
     return Write("DELETE FROM t_key_light_data WHERE light_id = ?", {kKeyColourLightId});
 }
 
+bool Store::ReplaceKeyLights(int lightId, const std::vector<KeyLightRecord>& records) {
+    Operation op(db_);
+    if (!db_.IsOpen()) return false;
+    SQLiteAutoTransaction transaction(db_);
+    if (!transaction.Active()) return false;
+    if (!Write("DELETE FROM t_key_light_data WHERE light_id = ?", {lightId})) return false;
+    for (const KeyLightRecord& r : records)
+        if (!Insert("INSERT INTO t_key_light_data(profile, light_id, key_code, key_rgb) VALUES (?, ?, ?, ?);",
+                    {r.profile, lightId, r.key_code, r.key_rgb}))
+            return false;
+    return transaction.End();
+}
+
 int Store::ListKeyLights(int lightId, std::vector<KeyLightRecord>* out) {
     Operation op(db_);
     out->clear();

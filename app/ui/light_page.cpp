@@ -117,11 +117,25 @@ void LightPage::Reload(ReloadReason reason) {
     if (reason == ReloadReason::kDevice || reason == ReloadReason::kAll || (preview && preview->GetKeyCount() == 0))
         ShowModel(model_, s.Info().Layout());
     SetSliderMaxima(model_.brightnessMax, model_.speedMax);
-    loaded_ = true;
+    geometry_ = EffectGeometry::FromLayout(s.Info().Layout());
     lighting_->SetModel(model_);
-    lighting_->SetProfile(s.GetStore().GetActiveProfile());
-    lighting_->EnsureDefaultLightRows();
-    lighting_->FillLightModeList();
+    const int profile = s.GetStore().GetActiveProfile();
+    const bool otherProfile = loaded_ && reason == ReloadReason::kProfile && profile != s.Light().profile;
+    loaded_ = true;
+    // A profile change or a restore starts again from the first per-key slot.
+    if (reason == ReloadReason::kProfile || reason == ReloadReason::kAll) {
+        lighting_->SelectSlot(0);
+        loading_ = true;
+        if (auto* slot = Get<Pelta::MComboBox>(kSlot)) slot->SetCurSel(0);
+        loading_ = false;
+    }
+    if (otherProfile) {
+        lighting_->ProfileChanged(profile); // the keyboard gets the new profile's light too
+    } else {
+        lighting_->SetProfile(profile);
+        lighting_->EnsureDefaultLightRows();
+        lighting_->FillLightModeList();
+    }
 
     const MusicLayerRecord row = music_->Load(model_.rgbKeyboard, shown_ && (capabilities_ & kMusicMode));
     loading_ = true;
@@ -185,6 +199,7 @@ void LightPage::ShowMode(const LightRecord& r, unsigned caps, KeyboardFamily fam
     Show(kSwatch, swatch);
     Show(kColourful, kColourfulText, caps & 0x020);
     Show(kScreenNote, (caps & kScreenMode) != 0);
+    Show(kPreviewNote, !(caps & (kPerKeyColours | kMusicMode | kScreenMode)));
     if (auto* s = Get<Pelta::CColorButton>(kSwatch)) s->SetColor(static_cast<Pelta::COLORREF>(r.color_value));
     if (caps & 0x020) {
         if (auto* c = Get<Pelta::CCheckButton>(kColourful)) c->SetCheck(r.colorful == 1 ? 1 : 0);
@@ -226,17 +241,42 @@ void LightPage::SetPreviewMode(int mode) {
 }
 
 bool LightPage::Animating() const {
-    // Only a built-in effect's frames play by the tick; live modes repaint as their frames come.
+    // Only a built-in effect's frames play by the tick (a still one needs none); live modes
+    // repaint as their frames come.
     const auto* p = Preview();
-    return shown_ && p && p->GetKeyboardCtrlMode() == Pelta::KB_MODE_LIGHT && p->GetFrameCount() > 0;
+    return shown_ && p && p->GetKeyboardCtrlMode() == Pelta::KB_MODE_LIGHT && p->GetFrameCount() > 1;
+}
+
+void LightPage::ShowEffect(const LightRecord& row, unsigned caps) {
+    // Another mode's ripple started somewhere else.
+    if (!effectRow_ || effectRow_->mode != row.mode) rippleOrigin_.reset();
+    effectRow_ = row;
+    effectCaps_ = caps;
+    DrawEffect();
+}
+
+void LightPage::DrawEffect() {
+    auto* p = Preview();
+    if (!p || !effectRow_) return;
+    EffectInput in;
+    in.row = *effectRow_;
+    in.caps = effectCaps_;
+    in.limits = {Family(), model_.brightnessMax, model_.speedMax};
+    in.geometry = &geometry_;
+    in.origin = rippleOrigin_;
+    const std::vector<uint32_t> frames = RenderLoop(in, kPreviewFrameMs);
+    p->SetLightModeColours(frames.data(), static_cast<int>(frames.size()));
+    p->SetLightSpeed(kPreviewViewSpeed);
+    host_.AnimationChanged();
 }
 
 void LightPage::SetPreviewColour(bool colourful, int colour) {
     if (auto* p = Preview()) p->SetLightModeColor(colourful ? 1 : 0, static_cast<unsigned long>(colour));
 }
 
-void LightPage::SetPreviewSpeed(int speed) {
-    if (auto* p = Preview()) p->SetLightSpeed(speed);
+void LightPage::SetPreviewSpeed(int) {
+    // The effect's tempo is drawn into its frames; the view plays every effect at one frame rate.
+    if (auto* p = Preview()) p->SetLightSpeed(kPreviewViewSpeed);
 }
 
 void LightPage::SetPaintColour(int colour) {
@@ -280,11 +320,15 @@ bool LightPage::OnMessage(unsigned id, unsigned code, unsigned wParam, long lPar
         return true;
     }
     if (id == kPreview) {
-        if (code == kClick || code == Pelta::NOTIFY_FRAMESELECT) OnPreviewClick();
+        if (capabilities_ & kPerKeyColours) {
+            if (code == kClick || code == Pelta::NOTIFY_FRAMESELECT) OnPreviewClick();
+        } else if (code == kClick) {
+            OnRippleClick(wParam);
+        }
         return true;
     }
     if (id == kWheel) {
-        if (code == Pelta::NOTIFY_COLOR) OnPickedColour(static_cast<int>(lParam & 0xFFFFFF));
+        if (code == Pelta::NOTIFY_COLOR) OnPickedColour(static_cast<int>(lParam & 0xFFFFFF), true);
         return true;
     }
     if (id >= kRedEdit && id <= kRedEdit + 2) {
@@ -310,6 +354,19 @@ bool LightPage::OnMessage(unsigned id, unsigned code, unsigned wParam, long lPar
     else if (id == kLeft || id == kRight) {
         auto* left = Get<Pelta::CRadioButton>(kLeft);
         lighting_->SetDirection(left && left->GetCheck());
+    } else if (id == kUp || id == kDown) {
+        auto* up = Get<Pelta::CRadioButton>(kUp);
+        lighting_->SetVerticalDirection(up && up->GetCheck());
+    } else if (id == kSwatch && (capabilities_ & 0x020)) {
+        // The swatch is the single colour: choosing it ends the colourful effect.
+        if (auto* check = Get<Pelta::CCheckButton>(kColourful)) {
+            loading_ = true;
+            check->SetCheck(0);
+            loading_ = false;
+        }
+        lighting_->SetColourful(false, true);
+    } else if (id == kSlotButton) {
+        lighting_->ApplySlot(host_.GetSession().Link());
     } else if (id >= kPreset1First && id < kPreset1First + 8) lighting_->SetPresetColour(static_cast<int>(id - kPreset1First));
     else if (id >= kPreset2First && id < kPreset2First + 8) lighting_->SetPresetColour(static_cast<int>(id - kPreset2First));
     else if (id == kSlot) OnSlotChosen();
@@ -320,7 +377,7 @@ bool LightPage::OnMessage(unsigned id, unsigned code, unsigned wParam, long lPar
         lighting_->SetColourful(checked);
         if (!checked)
             if (auto* s = Get<Pelta::CColorButton>(kSwatch)) s->SetColor(kDefaultFreeColour);
-    } else if (id >= kQuickFirst && id <= kQuickLast) OnPickedColour(kQuickColours[id - kQuickFirst]);
+    } else if (id >= kQuickFirst && id <= kQuickLast) OnPickedColour(kQuickColours[id - kQuickFirst], false);
     else if (id >= kAreaFirst && id <= kAreaLast) {
         const unsigned index = (id - kAreaFirst) % 8;
         if (index < 7) lighting_->SetAreaColour(static_cast<int>((id - kAreaFirst) / 8 + 1), static_cast<int>(index));
@@ -355,13 +412,23 @@ void LightPage::OnPreviewClick() {
 void LightPage::OnSlotChosen() {
     auto* slot = Get<Pelta::MComboBox>(kSlot);
     if (!slot || slot->GetCurSel() < 0) return;
-    lighting_->SelectSlot(slot->GetCurSel(), host_.GetSession().Link());
+    lighting_->SelectSlot(slot->GetCurSel());
     if (auto* p = Preview()) p->UpdateControl(1, 0);
+}
+
+void LightPage::OnRippleClick(unsigned keyIndex) {
+    if (!effectRow_ || EffectForMode(Family(), effectRow_->mode) != Effect::kRipple) return;
+    if (keyIndex >= geometry_.keys.size()) return;
+    const Rect& r = geometry_.keys[keyIndex].rect;
+    rippleOrigin_ = std::pair{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    DrawEffect(); // from its first frame: the ring starts at the key
 }
 
 // ---- the free colour -----------------------------------------------------------------------
 
-void LightPage::LoadColourControls(int colour) {
+void LightPage::LoadColourControls(int colour, bool moveWheel) {
+    if (moveWheel)
+        if (auto* wheel = Get<Pelta::CirclePalette>(kWheel)) wheel->SetSelectColor(static_cast<Pelta::COLORREF>(colour));
     const bool wasLoading = loading_;
     loading_ = true;
     for (unsigned c = 0; c < 3; ++c) {
@@ -386,6 +453,7 @@ void LightPage::OnColourSlider(unsigned id) {
     if (auto* e = Get<Pelta::MEdit>(id - kRed + kRedEdit)) e->SetEditText(Decimal(s->GetProgress()));
     loading_ = false;
     const int colour = ComposeFromEdits();
+    if (auto* wheel = Get<Pelta::CirclePalette>(kWheel)) wheel->SetSelectColor(static_cast<Pelta::COLORREF>(colour));
     lighting_->SetFreeColour(colour);
     AfterColourChange();
 }
@@ -401,12 +469,14 @@ void LightPage::OnColourEdit(unsigned id) {
     if (changed && !text.empty()) e->SetEditText(Decimal(value));
     if (auto* s = Get<Pelta::MSlider>(id - kRedEdit + kRed)) s->SetProgress(value);
     loading_ = false;
-    lighting_->SetFreeColour(ComposeFromEdits());
+    const int colour = ComposeFromEdits();
+    if (auto* wheel = Get<Pelta::CirclePalette>(kWheel)) wheel->SetSelectColor(static_cast<Pelta::COLORREF>(colour));
+    lighting_->SetFreeColour(colour);
     AfterColourChange();
 }
 
-void LightPage::OnPickedColour(int colour) {
-    LoadColourControls(colour);
+void LightPage::OnPickedColour(int colour, bool fromWheel) {
+    LoadColourControls(colour, !fromWheel);
     lighting_->SetFreeColour(colour);
     AfterColourChange();
 }

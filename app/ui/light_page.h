@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/device/device_info.h"
+#include "app/lighting/effect_renderer.h"
 #include "app/lighting/lighting.h"
 #include "app/lighting/music_settings.h"
 #include "app/ui/keyboard_view_sink.h"
@@ -44,7 +45,14 @@ inline constexpr unsigned kPeriodLabel = 138, kPeriod = 139, kLevelColourLabel =
 inline constexpr unsigned kAreaLabelFirst = 148, kAreaFirst = 149, kAreaLast = 195;
 // The screen mode has no settings: a line says what it does (an id outside the page's range).
 inline constexpr unsigned kScreenNote = 1960;
+// Under the preview: it shows the effect as drawn here, which the keyboard may draw differently.
+inline constexpr unsigned kPreviewNote = 1961;
 } // namespace light_ids
+
+// The preview plays an effect's frames 40 ms apart: the view's speed 1 is four 10 ms ticks a
+// frame, 25 repaints a second. The effect's own tempo is drawn into the frames.
+inline constexpr int kPreviewFrameMs = 40;
+inline constexpr int kPreviewViewSpeed = 1;
 
 class LightPage final : public Page, public LightView, public KeyboardViewSink {
 public:
@@ -78,6 +86,7 @@ public:
     void SetPaintColour(int colour) override;
     void SetKeyColour(int keyCode, int colour) override;
     void SetPerKeyControls(bool shown) override;
+    void ShowEffect(const LightRecord& row, unsigned caps) override;
     void ShowWaitDialog() override;
     bool QueueAndWait(int task) override;
 
@@ -97,11 +106,14 @@ private:
     void OnModeChosen(int row);
     void OnPreviewClick();
     void OnSlotChosen();
+    void OnRippleClick(unsigned keyIndex);
+    void DrawEffect();
     void OnColourSlider(unsigned id);
     void OnColourEdit(unsigned id);
-    void OnPickedColour(int colour);
+    void OnPickedColour(int colour, bool fromWheel);
     void AfterColourChange();
-    void LoadColourControls(int colour);
+    // Sliders and edit boxes show the colour; the wheel's marker moves to it unless told not to.
+    void LoadColourControls(int colour, bool moveWheel = true);
     int ComposeFromEdits() const;
     void ShowMusicControls(unsigned capabilities);
     bool OnMusicMessage(unsigned id, unsigned code);
@@ -130,6 +142,11 @@ private:
     bool loading_ = false; // controls are being loaded from a record: their notices are not the user's
     unsigned capabilities_ = 0;
     Rect keyboardRect_{};
+    // The built-in effect on the preview: the keys' places, the row it shows, where a ripple starts.
+    EffectGeometry geometry_;
+    std::optional<LightRecord> effectRow_;
+    unsigned effectCaps_ = 0;
+    std::optional<std::pair<int, int>> rippleOrigin_;
     Pelta::CRect client_{};
     // A live pass waits for the window's thread; passes that come meanwhile replace it.
     std::mutex liveLock_;

@@ -136,6 +136,7 @@ void LightPage::BuildColourControls() {
     }
     w.CreateControl(u"MText", kColourfulText, {}, u"", 1, 1);
     w.CreateControl(u"MText", kScreenNote, {}, u"", 0, 1);
+    w.CreateControl(u"MText", kPreviewNote, {}, u"", 0, 1);
 
     w.CreateArea(u"CArea", kWheelArea, {}, u"", 1, 1);
     if (auto* wheel = static_cast<Pelta::CirclePalette*>(w.CreateControl(u"CirclePalette", kWheel, {}, u"", 1, 1)))
@@ -233,6 +234,7 @@ void LightPage::ApplyTexts() {
     text(kColourful, 90);
     text(kColourfulText, 91);
     text(kScreenNote, 420);
+    text(kPreviewNote, 421);
     text(kSlotButton, 87);
     text(kForegroundLabel, 100);
     text(kGainLabel, 102);

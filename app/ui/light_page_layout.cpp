@@ -74,6 +74,8 @@ void LightPage::Layout(CRect client) {
     place(kColourful, at(c2 + 54, y + 80, 120, 20));
     place(kColourfulText, at(c2 + 54, y + 104, 250, 22));
     place(kScreenNote, at(c1, y, 700, 24));
+    // The preview's note: the foot of the panel, which the effect modes leave free.
+    place(kPreviewNote, CRect{c1, h - 40 - 30, w - 28, h - 40 - 8});
     for (unsigned i = 0; i < 9; ++i) place(kQuickFirst + i, at(c2 + 30 * static_cast<int>(i), y + 150, 24, 24));
 
     // Column 3: the colour wheel and the red, green and blue channels.

@@ -82,6 +82,30 @@ void CirclePalette::MoveThumbPos(CPoint pt) {
     SendMessageW(NOTIFY_COLOR, 0, static_cast<long>(colour_));
 }
 
+bool CirclePalette::SetSelectColor(COLORREF colour) {
+    if (rect_.IsRectEmpty()) return false;
+    const long r = colour & 0xFF, g = (colour >> 8) & 0xFF, b = (colour >> 16) & 0xFF;
+    std::optional<CPoint> best;
+    long bestDistance = 0;
+    // A whole search of the wheel is a few thousand pixels: cheap next to a click.
+    for (int y = rect_.top; y < rect_.bottom; y += 2)
+        for (int x = rect_.left; x < rect_.right; x += 2) {
+            if (GetDistanse({x, y}) > kWheelRadius - 3) continue;
+            const std::optional<COLORREF> at = WheelColorAt({x, y});
+            if (!at) continue;
+            const long dr = static_cast<long>(*at & 0xFF) - r, dg = static_cast<long>((*at >> 8) & 0xFF) - g,
+                       db = static_cast<long>((*at >> 16) & 0xFF) - b;
+            const long d = dr * dr + dg * dg + db * db;
+            if (!best || d < bestDistance) best = CPoint{x, y}, bestDistance = d;
+        }
+    if (!best) return false;
+    last_ = *best;
+    thumb_ = CRect(best->x - 5, best->y - 5, best->x + 5, best->y + 5);
+    colour_ = colour;
+    UpdateControl(1, 0);
+    return true;
+}
+
 long CirclePalette::OnControlLButtonDown(unsigned, CPoint pt) {
     if (!enabled_) return 0;
     if (thumb_.PtInRect(pt)) mouse_ = 2;

@@ -33,6 +33,9 @@ public:
 
     COLORREF GetSelectColor() const { return colour_; }
     void MoveThumbPos(CPoint pt);
+    // Puts the thumb where the wheel shows the colour nearest to `colour` (a colour chosen
+    // elsewhere); no notification. False when there is no wheel to search.
+    bool SetSelectColor(COLORREF colour);
     int GetDistanse(CPoint pt) const;
     int SetImage(const char16_t* file, int count) override;
     CRect GetThumbRect() const { return thumb_; }

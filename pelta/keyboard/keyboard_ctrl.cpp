@@ -270,8 +270,33 @@ void KeyboardCtrl::SetLightModeData(const unsigned char* data, int length) {
             light_.assign(data, data + length);
             frameCount_ = length / keys;
         }
+        lightColours_.clear();
     }
     Repaint();
+}
+
+void KeyboardCtrl::SetLightModeColours(const uint32_t* colours, int count) {
+    {
+        std::lock_guard lock(keysLock_);
+        frameIndex_ = 0;
+        tickCount_ = 0;
+        light_.clear();
+        const int keys = static_cast<int>(keys_.size());
+        if (!colours || count <= 0 || keys == 0) {
+            lightColours_.clear();
+            frameCount_ = 0;
+        } else {
+            lightColours_.assign(colours, colours + count);
+            frameCount_ = count / keys;
+        }
+    }
+    Repaint();
+}
+
+uint32_t KeyboardCtrl::GetLightColour(int index) const {
+    std::lock_guard lock(keysLock_);
+    const size_t at = keys_.size() * static_cast<size_t>(frameIndex_) + static_cast<size_t>(index);
+    return index >= 0 && frameCount_ > 0 && at < lightColours_.size() ? lightColours_[at] : 0;
 }
 
 void KeyboardCtrl::SetLightSpeed(int speed) {
@@ -307,7 +332,7 @@ long KeyboardCtrl::OnControlTimer() {
     {
         std::lock_guard lock(keysLock_);
         if (mode_ != KB_MODE_LIGHT) return 1;
-        if (frameCount_ <= 0) return 0;
+        if (frameCount_ <= 1) return 0; // a still picture needs no ticks
         if (++tickCount_ < ticksPerFrame_) return 1;
         tickCount_ = 0;
         frameIndex_ = (frameIndex_ + 1) % frameCount_;
@@ -395,7 +420,8 @@ KeyboardCtrl::Effect KeyboardCtrl::LeftUp(CPoint pt) {
             e.repaint = true;
         } else if (hasKey) {
             KEY_INFO& k = *keys_[selected_];
-            k.colour = k.colour != 0 ? 0 : customColour_;
+            // A key in another colour is repainted; only a second click in the same colour erases.
+            k.colour = k.colour == customColour_ ? 0 : customColour_;
             e.repaint = true;
         }
     }
@@ -571,7 +597,7 @@ void KeyboardCtrl::DrawControl(cairo_t* cr, CRect) {
         cairo_surface_flush(GetMemSurface());
     }
     MRender::DrawImage(cr, GetMemSurface(), rect_, 0, 0, w, h);
-    if (mode_ == KB_MODE_CUSTOM && gesture_ == Gesture::Band) DrawBand(cr);
+    if ((mode_ == KB_MODE_CUSTOM || mode_ == KB_MODE_USERLIGHT) && gesture_ == Gesture::Band) DrawBand(cr);
 }
 
 void KeyboardCtrl::PaintKeys(cairo_t* cr) const {
@@ -659,8 +685,31 @@ void KeyboardCtrl::DrawCustomMode(cairo_t* cr) const {
 void KeyboardCtrl::DrawLightMode(cairo_t* cr) const {
     if (!image_) return;
     DrawPicture(cr);
+    if (!lightColours_.empty() && frameCount_ > 0) {
+        DrawLightColours(cr);
+        return;
+    }
     for (const auto& k : keys_)
         Outline(cr, GetRealRect(k->rect), (ARGB(LightAlpha(k->index)) << 24) | 0x0000FFFFu);
+}
+
+void KeyboardCtrl::DrawLightColours(cairo_t* cr) const {
+    // A lit key glows in its colour under a full-colour rim; an unlit one is a dark key, so a
+    // black frame reads as "off" rather than as the picture's own key caps.
+    const size_t base = keys_.size() * static_cast<size_t>(frameIndex_);
+    for (const auto& k : keys_) {
+        const size_t at = base + static_cast<size_t>(k->index);
+        const COLORREF c = at < lightColours_.size() ? static_cast<COLORREF>(lightColours_[at] & 0xFFFFFF) : 0;
+        const CRect r = GetRealRect(k->rect);
+        if (r.IsRectEmpty()) continue;
+        if (c == 0) {
+            MRender::DrawColor(cr, r.Inflate(-2), 0xC0000000u);
+            continue;
+        }
+        const ARGB opaque = ArgbFromColorref(c);
+        MRender::DrawColor(cr, r.Inflate(-2), (opaque & 0x00FFFFFFu) | 0x70000000u);
+        Outline(cr, r, opaque);
+    }
 }
 
 void KeyboardCtrl::DrawUserLightMode(cairo_t* cr) const {

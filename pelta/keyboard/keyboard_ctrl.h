@@ -111,6 +111,11 @@ public:
     // --- light preview ---------------------------------------------------------------------
     // Frames of one intensity byte per key, frame after frame; length <= 0 (or no data) removes them.
     void SetLightModeData(const unsigned char* data, int length);
+    // Frames of one colour (0x00BBGGRR) per key, frame after frame, drawn as lit keys; a black key
+    // is drawn dark. They replace intensity frames (and the other way round); count <= 0 removes them.
+    void SetLightModeColours(const uint32_t* colours, int count);
+    // The colour key `index` shows in the current frame; 0 without colour frames.
+    uint32_t GetLightColour(int index) const;
     void SetLightSpeed(int speed);
     int GetTicksPerFrame() const;
     int GetFrameIndex() const;
@@ -170,6 +175,7 @@ private:
     // The outline's coverage for a key of this size, rasterised once (keys share a few sizes).
     cairo_surface_t* OutlineMask(int w, int h) const;
     uint8_t LightAlpha(int key) const;
+    void DrawLightColours(cairo_t* cr) const;
 
     // Tip window: shown for the hovered key, hidden without one.
     void SetTips(const KEY_INFO* key, CRect screenRect, bool show);
@@ -190,6 +196,7 @@ private:
     int imageHeight_ = 0;
     double scale_ = 1.0;
     std::vector<unsigned char> light_;
+    std::vector<uint32_t> lightColours_;
     int frameIndex_ = 0;
     int frameCount_ = 0;
     int musicBrightness_ = 255;

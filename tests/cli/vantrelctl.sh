@@ -126,6 +126,13 @@ check "--area outside the Areas mode changed nothing" "$before" "$(value "$state
 check "--area in the Areas mode" 0 "$(code $B light set 9 --area 1=2 --area 6=3)"
 check "area colours reached the keyboard" 50 "$(value "$state/201-0.state" b.light.feature 3)"
 check "status shows the area colours" yes "$($B status | has 'area colours 1=2 2=0 3=0 4=0 5=0 6=3')"
+# One change is one report, with the final values (no flash of the old area colours first).
+check "areas sent once" 0 "$(code $B --trace-hid "$home/areas.txt" light set 9 --area 1=3 --area 6=5)"
+check "one light report" 1 "$(grep -c 'feature-out .* 07 F7 ' "$home/areas.txt")"
+check "with both areas" yes "$(grep -q 'feature-out .* 07 F7 08 00 00 53 ' "$home/areas.txt" && echo yes)"
+# Family A: a preset colour reaches the colour field, not colourful red.
+check "ripple blue" 0 "$(code $A light set 4 --preset 3)"
+check "preset colour sent" "3 0 0 255" "$(value "$state/100-0.state" a.light.parameters | cut -d' ' -f2-5)"
 out=$($B light set 9 --speed 2 2>&1); status=$?
 check "--speed in the Areas mode refused" "2 yes" "$status $(sentence "$out")"
 

@@ -3,6 +3,9 @@
 #include "tests/support/link_rig.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <mutex>
 
 namespace vantrel {
 namespace {
@@ -68,7 +71,7 @@ public:
                 if (auto r = lighting.Selected())
                     SendLight(keys.link_, family_, connectionKind, *r, state.perKeySlot, state.modeSent);
             } else if (*task == kWriteKeyColours) {
-                WriteKeyColours(keys.store_, keys.link_, keys.positions_);
+                WriteKeyColours(keys.store_, keys.link_, keys.positions_, state.perKeySlot);
             }
             queue.RemoveFront();
             ++ran;
@@ -99,27 +102,87 @@ TEST(Lighting, DefaultRowsOnceAndTheModeList) {
     EXPECT_EQ(rig.view.modes[0].first, u"Static");
     EXPECT_EQ(rig.view.selectedMode, 3);
     EXPECT_EQ(rig.view.shown.mode, 3);
-    EXPECT_EQ(rig.state.capabilities.load(), 0x027u);
+    EXPECT_EQ(rig.state.capabilities.load(), 0x047u); // family B's wave takes a preset colour
 }
 
 TEST(Lighting, FamilyASendsTheModeThenItsParameters) {
     LightRig rig(KeyboardFamily::kA, 100);
     rig.lighting.SelectMode(2);
     EXPECT_EQ(rig.RunJobs(), 1);
-    rig.keys.Keyboard([](SimKeyboard& k) { EXPECT_EQ(k.A().lightMode[1], 2); });
+    rig.keys.Keyboard([](SimKeyboard& k) {
+        EXPECT_EQ(k.A().lightMode[1], 2);
+        // The new mode's stored values come with it, not the previous mode's.
+        ASSERT_EQ(k.A().lightParameters.size() > 5, true);
+        EXPECT_EQ(k.A().lightParameters[1], 0x40 | 3); // preset 0: colourful, speed 3
+        EXPECT_EQ(k.A().lightParameters[5], 4);
+    });
     for (int b = 1; b <= 5; ++b) rig.lighting.SetBrightness(b); // while the job waits: one job
     rig.lighting.SetPresetColour(3);
     EXPECT_EQ(rig.queue.Size(), 1u);
-    rig.lighting.SetFreeColour(0x00FF8040);
-    EXPECT_EQ(rig.RunJobs(), 2);
+    EXPECT_EQ(rig.RunJobs(), 1);
     rig.keys.Keyboard([](SimKeyboard& k) {
         const auto& p = k.A().lightParameters; // from byte 2 of the 0x89 report
-        EXPECT_EQ(p[1], (0 << 4) | 0x40 | 3);  // direction left, colourful, speed 3
-        EXPECT_EQ(p[2], 0x40);
-        EXPECT_EQ(p[3], 0x80);
+        EXPECT_EQ(p[1], (0 << 4) | 3);         // direction left, one colour, speed 3
+        EXPECT_EQ(p[2], 0x00);                 // the preset's colour: blue
+        EXPECT_EQ(p[3], 0x00);
         EXPECT_EQ(p[4], 0xFF);
         EXPECT_EQ(p[5], 5); // the last brightness
     });
+    // Static offers the free colour: it is what the keyboard gets.
+    rig.lighting.SelectMode(1);
+    rig.lighting.SetFreeColour(0x00FF8040);
+    rig.lighting.SetColourful(false, true);
+    rig.RunJobs();
+    rig.keys.Keyboard([](SimKeyboard& k) {
+        const auto& p = k.A().lightParameters;
+        EXPECT_EQ(p[1] & 0x40, 0);
+        EXPECT_EQ(std::vector<uint8_t>(p.begin() + 2, p.begin() + 5), (std::vector<uint8_t>{0x40, 0x80, 0xFF}));
+    });
+}
+
+TEST(Lighting, ChangesHeldTogetherGoAsOneJobWithTheFinalValues) {
+    LightRig rig(KeyboardFamily::kB, 201);
+    rig.RunJobs();
+    rig.lighting.Hold();
+    rig.lighting.SelectMode(9);
+    rig.lighting.SetAreaColour(1, 3);
+    rig.lighting.SetAreaColour(6, 5);
+    EXPECT_TRUE(rig.queue.Empty());
+    rig.lighting.Release();
+    const size_t before = rig.keys.Keyboard([](SimKeyboard& k) { return k.Reports().size(); });
+    EXPECT_EQ(rig.RunJobs(), 1);
+    rig.keys.Keyboard([&](SimKeyboard& k) {
+        EXPECT_EQ(k.Reports().size(), before + 1);
+        EXPECT_EQ(k.B().lightFeature, (std::vector<uint8_t>{8, 0, 0, 0x53, 3, 0}));
+    });
+}
+
+TEST(Lighting, FamilyBSendsTheChosenSlotWithApply) {
+    LightRig rig(KeyboardFamily::kB, 201);
+    rig.lighting.SelectMode(6);
+    rig.RunJobs();
+    rig.lighting.SelectSlot(1);
+    EXPECT_TRUE(rig.queue.Empty());
+    rig.lighting.ApplySlot(rig.keys.link_);
+    EXPECT_EQ(rig.RunJobs(), 2); // the light report with the slot, then its colours
+    rig.keys.Keyboard([](SimKeyboard& k) { EXPECT_EQ(k.B().lightFeature.at(5), 1); });
+}
+
+TEST(Lighting, LiveModesAndProfileChangesAreSentToo) {
+    LightRig rig(KeyboardFamily::kB, 201);
+    rig.lighting.SelectMode(7); // music
+    EXPECT_EQ(rig.RunJobs(), 1);
+    rig.keys.Keyboard([](SimKeyboard& k) { EXPECT_EQ(k.B().lightFeature.at(0), 6); });
+    rig.lighting.SelectMode(6); // per-key
+    rig.RunJobs();
+    // Another profile, in its default wave: the keyboard leaves per-key; and back again.
+    const int other = rig.keys.store_.InsertProfile(u"Other", u"");
+    rig.lighting.ProfileChanged(other);
+    EXPECT_EQ(rig.RunJobs(), 1);
+    rig.keys.Keyboard([](SimKeyboard& k) { EXPECT_EQ(k.B().lightFeature.at(0), 2); });
+    rig.lighting.ProfileChanged(rig.keys.profile_);
+    EXPECT_EQ(rig.RunJobs(), 1);
+    rig.keys.Keyboard([](SimKeyboard& k) { EXPECT_EQ(k.B().lightFeature.at(0), 5); });
 }
 
 // A change made while the job runs (it may have read the row already) is sent by a job of its
@@ -276,16 +339,42 @@ TEST(Lighting, PerKeyColours) {
         EXPECT_EQ(last[1], 0x8B);
         EXPECT_EQ(last[2], 20);  // the last chunk declares 20 bytes
         EXPECT_EQ(last[3], 420 & 0xFF);
-        EXPECT_EQ(k.Reports().size(), 1u + 16u); // the mode, then two frames of eight chunks
+        EXPECT_EQ(k.Reports().size(), 2u + 16u); // the mode and its parameters, then two frames of eight chunks
     });
 
-    // Family A slot select from the UI thread.
+    // Slot 3: its own colours, painted into its own rows; Apply selects it and sends them.
     rig.view.keyColours.clear();
-    rig.lighting.SelectSlot(2, rig.keys.link_);
+    rig.lighting.SelectSlot(2);
+    EXPECT_EQ(rig.view.keyColours.at(0x05), 0x112233);
+    EXPECT_EQ(rig.view.previewColour, (std::pair<bool, int>{false, 0})) << "keys without a colour are dark";
+    EXPECT_TRUE(rig.queue.Empty()) << "choosing is not sending";
+    rig.lighting.PaintKeys({{0x05, 0x0000FF}, {0x04, 0x00FF00}});
+    EXPECT_EQ(rig.keys.store_.ListKeyLights(kKeyColourLightId + 2, &rows), 2);
+    EXPECT_EQ(rig.keys.store_.ListKeyLights(kKeyColourLightId, &rows), 3) << "slot 1 keeps its colours";
+    rig.RunJobs();
+    rig.lighting.ApplySlot(rig.keys.link_);
+    EXPECT_EQ(rig.RunJobs(), 1);
     rig.keys.Keyboard([](SimKeyboard& k) {
         EXPECT_EQ(k.A().customSelect, (std::vector<uint8_t>{5, 4, 3, 0, 2}));
+        const size_t p = 4 * (0x05 - 4);
+        EXPECT_EQ(std::vector<uint8_t>(k.A().colourTable.begin() + p, k.A().colourTable.begin() + p + 4),
+                  (std::vector<uint8_t>{0xFF, 0, 0, 0xFF}));
     });
-    EXPECT_EQ(rig.view.keyColours.at(0x05), 0x112233);
+
+    // A store that fails in the middle of a paint keeps the slot's previous colours.
+    {
+        std::lock_guard lock(rig.keys.db_.StoreLock());
+        ASSERT_EQ(sqlite3_exec(rig.keys.db_.Connection(),
+                               "CREATE TRIGGER refuse BEFORE INSERT ON t_key_light_data WHEN NEW.key_code = 500 "
+                               "BEGIN SELECT RAISE(ABORT, 'full'); END;",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+    }
+    EXPECT_FALSE(rig.lighting.PaintKeys({{0x05, 0x00FFFF}, {500, 0xFFFFFF}}));
+    EXPECT_EQ(rig.keys.store_.ListKeyLights(kKeyColourLightId + 2, &rows), 2);
+    EXPECT_EQ(rows[0].key_rgb, 0x0000FF);
+    EXPECT_TRUE(rig.queue.Empty()) << "nothing stored, nothing sent";
+    EXPECT_EQ(rig.view.keyColours.at(0x05), 0x0000FF) << "the picture shows what is stored";
 
     rig.lighting.SelectMode(1);
     EXPECT_FALSE(rig.view.perKeyControls);

@@ -171,7 +171,7 @@ TEST(ScreenLight, PassesArePacedToTheStream) {
     light.Stop();
 }
 
-TEST(LiveColours, FramesOnCableOnlyAndNeverAllBlack) {
+TEST(LiveColours, FramesOnCableOnlyAndOneDarkFrameWhenAllGoesBlack) {
     LinkRig rig(KeyboardFamily::kA);
     KeyLayout layout;
     layout.rowCount = 1;
@@ -204,7 +204,14 @@ TEST(LiveColours, FramesOnCableOnlyAndNeverAllBlack) {
     dark.SetForeground(0);
     dark.SetBackground(0, 100);
     dark.Step();
-    live.Stream(layout, sampling, false, &dark, nullptr, 0, {}); // all black: nothing sent
+    live.Stream(layout, sampling, false, &dark, nullptr, 0, {}); // the music stopped: one dark frame
+    rig.Keyboard([](SimKeyboard& k) {
+        EXPECT_EQ(k.Reports().size(), 6u);
+        EXPECT_EQ(k.A().liveColours[0], 0);
+        EXPECT_EQ(k.A().liveColours[3 * 109], 0);
+        k.ClearReports();
+    });
+    live.Stream(layout, sampling, false, &dark, nullptr, 0, {}); // still dark: nothing more
     EXPECT_TRUE(rig.Keyboard([](SimKeyboard& k) { return k.Reports().empty(); }));
 }
 

@@ -158,7 +158,7 @@ TEST_F(KeyboardViewTest, BandLeavingTheControlKeepsItsLastInsideExtentAndSendsNo
     EXPECT_TRUE(view->GetBandRect().IsRectEmpty());
 }
 
-TEST_F(KeyboardViewTest, BandIsDrawnOnlyInTheCustomModeWhileActive) {
+TEST_F(KeyboardViewTest, BandIsDrawnInTheSelectingAndPaintingModesWhileActive) {
     view->SetKeyboardCtrlMode(KB_MODE_CUSTOM);
     view->EnableFrameSelect(1);
     headless->MouseDown(hwnd, 140, 25);
@@ -179,8 +179,10 @@ TEST_F(KeyboardViewTest, BandIsDrawnOnlyInTheCustomModeWhileActive) {
     headless->MouseMove(hwnd, 190, 140);
     Settle();
     EXPECT_EQ(view->GetGesture(), G::Band);
-    EXPECT_EQ(bandPixels(), 0) << "not drawn in the painting mode";
+    EXPECT_GT(bandPixels(), 20) << "painting by dragging shows the rectangle too";
     headless->MouseUp(hwnd, 190, 140);
+    Settle();
+    EXPECT_EQ(bandPixels(), 0);
 }
 
 TEST_F(KeyboardViewTest, WithoutFrameSelectADragIsAClick) {
@@ -205,6 +207,11 @@ TEST_F(KeyboardViewTest, UserLightClicksToggleBetweenTheCustomColourAndBlack) {
     EXPECT_EQ(view->GetKeyColor(0x3A), 0u) << "other keys untouched";
     EXPECT_EQ(Screen(80, 50), 0xFF000000u);
     EXPECT_EQ(host.notes, (std::vector<Note>{{kId, NOTIFY_CLICK, 0, 0x29}, {kId, NOTIFY_CLICK, 0, 0x29}}));
+    // A key painted in another colour is repainted by a click, not erased.
+    view->SetKeyColor(0x29, 0x0000FF);
+    headless->Click(hwnd, 40, 40);
+    Settle();
+    EXPECT_EQ(view->GetKeyColor(0x29), 0x00FF00u);
 }
 
 TEST_F(KeyboardViewTest, UserLightBandPaintsTheKeysItTouchesWithTheCustomColour) {
@@ -359,6 +366,35 @@ TEST_F(KeyboardViewTest, LightFramesAdvanceBySpeedAndShowTheirIntensity) {
     EXPECT_EQ(view->GetFrameIndex(), 1);
     Settle();
     EXPECT_EQ(Screen(130 + 10, 50), 0xFF00FFFFu);
+}
+
+TEST_F(KeyboardViewTest, ColourFramesShowLitAndDarkKeysAndAdvanceAtTheSpeedTablesRate) {
+    // Frame 0: key 0 red, key 1 dark; frame 1: key 0 dark, key 1 green (keys 2 and 3 blue).
+    const uint32_t frames[8] = {0x0000FF, 0, 0xFF0000, 0xFF0000, 0, 0x00FF00, 0xFF0000, 0xFF0000};
+    view->SetKeyboardCtrlMode(KB_MODE_LIGHT);
+    view->SetLightModeColours(frames, 8);
+    ASSERT_EQ(view->GetFrameCount(), 2);
+    EXPECT_EQ(Screen(30, 50), 0xFFFF0000u) << "a red key's rim";
+    const ARGB lit = Screen(50, 50), dark = Screen(100, 50);
+    EXPECT_GT((lit >> 16) & 0xFF, 0x50u) << "a red key glows red";
+    EXPECT_LT((dark >> 16) & 0xFF, 0x20u) << "an unlit key is darker than the picture's 0x20";
+    EXPECT_EQ(Screen(80, 50), 0xFF202020u) << "no rim around an unlit key: the picture shows";
+    for (const auto& [speed, ticks] : std::vector<std::pair<int, int>>{{0, 5}, {1, 4}, {2, 3}, {3, 2}, {4, 1}, {9, 1}}) {
+        view->SetLightModeColours(frames, 8); // back to frame 0
+        view->SetLightSpeed(speed);
+        for (int i = 1; i < ticks; ++i) ASSERT_EQ(view->OnControlTimer(), 1);
+        EXPECT_EQ(view->GetFrameIndex(), 0) << "speed " << speed;
+        view->OnControlTimer();
+        EXPECT_EQ(view->GetFrameIndex(), 1) << "speed " << speed << " advances after " << ticks << " ticks";
+    }
+    EXPECT_EQ(view->GetLightColour(1), 0x00FF00u);
+    EXPECT_EQ(Screen(80, 50), 0xFF00FF00u);
+    view->SetLightModeColours(frames, 4); // a still picture
+    EXPECT_EQ(view->GetFrameCount(), 1);
+    EXPECT_EQ(view->OnControlTimer(), 0) << "nothing to animate: the tick may rest";
+    const unsigned char alpha[4] = {255, 255, 255, 255};
+    view->SetLightModeData(alpha, 4);
+    EXPECT_EQ(view->GetLightColour(0), 0u) << "intensity frames replace the colours";
 }
 
 TEST_F(KeyboardViewTest, TheWindowsAnimationTickRunsTheFrames) {

@@ -84,14 +84,18 @@ TEST_F(KeyboardDlgTest, OrdinaryButtonsTakeOnlyClicks) {
 TEST_F(KeyboardDlgTest, AnimationTickRunsOnlyWhileTheShownPageMoves) {
     EXPECT_FALSE(window->Animating()); // the key page: nothing moves
     Control<Pelta::MTabCtrl>(kTabStripId)->SetSelectItem(kLightTab);
-    EXPECT_FALSE(window->Animating()) << "a still preview needs no tick";
-    // An effect's frames on the preview play by the tick, while the page shows them.
+    // An effect's frames play by the tick while the page shows them; a still one needs none.
     auto* preview = Control<Pelta::KeyboardCtrl>(light_ids::kPreview);
     ASSERT_NE(preview, nullptr);
     ASSERT_GT(preview->GetKeyCount(), 0);
-    preview->SetKeyboardCtrlMode(Pelta::KB_MODE_LIGHT);
-    const std::vector<unsigned char> frames(static_cast<size_t>(preview->GetKeyCount()) * 4, 128);
-    preview->SetLightModeData(frames.data(), static_cast<int>(frames.size()));
+    EXPECT_GE(preview->GetFrameCount(), 1) << "the chosen effect is drawn";
+    EXPECT_EQ(window->Animating(), preview->GetFrameCount() > 1);
+    const std::vector<uint32_t> still(static_cast<size_t>(preview->GetKeyCount()), 0x0000FF);
+    preview->SetLightModeColours(still.data(), static_cast<int>(still.size()));
+    window->AnimationChanged();
+    EXPECT_FALSE(window->Animating()) << "a still preview needs no tick";
+    const std::vector<uint32_t> moving(static_cast<size_t>(preview->GetKeyCount()) * 4, 0x00FF00);
+    preview->SetLightModeColours(moving.data(), static_cast<int>(moving.size()));
     window->AnimationChanged();
     EXPECT_TRUE(window->Animating());
     Control<Pelta::MTabCtrl>(kTabStripId)->SetSelectItem(kMacrosTab);

@@ -7,12 +7,14 @@
 #include "pelta/controls/combo_box.h"
 #include "pelta/controls/slider.h"
 #include "pelta/keyboard/dlist_box.h"
+#include "pelta/keyboard/circle_palette.h"
 #include "pelta/keyboard/keyboard_ctrl.h"
 #include "tests/ui/page_fixture.h"
 
 #include <cairo.h>
 
 #include <algorithm>
+#include <set>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -206,13 +208,16 @@ TEST_F(FamilyA, EveryModeShowsItsControls) {
     };
     const Case cases[] = {
         {1, {kBrightness, kWheel, kRedEdit, kSwatch, kColourful, kQuickFirst}, {kSpeed, kLeft, kPreset1First, kSlot}},
-        {2, {kBrightness, kSpeed, kSwatch, kPreset1First}, {kWheel, kLeft, kUp, kPreset2First}},
-        {3, {kBrightness, kSpeed, kLeft, kRight, kSwatch}, {kUp, kDown, kWheel, kPreset1First}},
+        // Breathing's colour is its preset; the report has one colour field, so no second choice.
+        {2, {kBrightness, kSpeed, kPreset1First}, {kWheel, kLeft, kUp, kPreset2First, kSwatch, kColourful}},
+        // Wave's swatch comes with the wheel that chooses its colour.
+        {3, {kBrightness, kSpeed, kLeft, kRight, kSwatch, kWheel}, {kUp, kDown, kPreset1First}},
         {5, {kBrightness, kSpeed, kUp, kDown, kPreset2First}, {kLeft, kPreset1First, kSwatch}},
         {6, {kBrightness, kSlot, kSlotButton, kWheel, kSwatch}, {kSpeed, kColourful, kForeground}},
         {7, {kForeground, kGain, kBackgroundPattern, kBackLight}, {kBrightness, kEffect, kWheel, kSlot}},
         {8, {}, {kBrightness, kForeground, kWheel, kSwatch, kSlot}},
-        {9, {kBrightness, kAreaLabelFirst, kAreaFirst, kAreaFirst + 6, kAreaLast}, {kSpeed, kWheel, kPreset1First}},
+        // Family A's report has no area colours: the page does not offer them.
+        {9, {kBrightness}, {kSpeed, kWheel, kPreset1First, kAreaLabelFirst, kAreaFirst, kAreaLast}},
     };
     for (const Case& c : cases) {
         ChooseMode(c.mode);
@@ -220,10 +225,140 @@ TEST_F(FamilyA, EveryModeShowsItsControls) {
         for (unsigned id : c.shown) EXPECT_TRUE(Control(id)->IsVisible()) << "mode " << c.mode << " control " << id;
         for (unsigned id : c.hidden) EXPECT_FALSE(Control(id)->IsVisible()) << "mode " << c.mode << " control " << id;
     }
-    // Areas: a colour of area 5 changes only the high nibble of the colour index.
-    const int before = page->Model().Selected()->colorindex;
-    ClickCentre(kAreaFirst + 8 * 4 + 3);
-    EXPECT_EQ(page->Model().Selected()->colorindex, (before & 0x0F) | 3 << 4);
+}
+
+// The preview draws the chosen effect: its frames change with the mode, the colour and the speed.
+TEST_F(FamilyA, PreviewFramesFollowModeColourAndSpeed) {
+    auto* preview = page->Preview();
+    ChooseMode(1); // static red at the default brightness 4 of 5
+    EXPECT_EQ(preview->GetKeyboardCtrlMode(), Pelta::KB_MODE_LIGHT);
+    EXPECT_EQ(preview->GetFrameCount(), 1) << "a still picture";
+    EXPECT_TRUE(Control(kPreviewNote)->IsVisible());
+    ClickCentre(kQuickFirst + 1);
+    ASSERT_TRUE(session->WaitIdle(10s));
+    EXPECT_EQ(preview->GetLightColour(0), 0x0000CCu) << "red at 4 of 5";
+    ClickCentre(kQuickFirst + 2);
+    ASSERT_TRUE(session->WaitIdle(10s));
+    EXPECT_EQ(preview->GetLightColour(0), 0x00CC00u) << "green";
+    ClickCentre(kQuickFirst); // black: dark keys
+    ASSERT_TRUE(session->WaitIdle(10s));
+    EXPECT_EQ(preview->GetLightColour(0), 0u);
+
+    ChooseMode(3); // wave, colourful by default
+    const int slow = preview->GetFrameCount();
+    EXPECT_GT(slow, 10) << "a moving effect";
+    std::set<uint32_t> rainbow;
+    for (int i = 0; i < preview->GetKeyCount(); ++i) rainbow.insert(preview->GetLightColour(i));
+    EXPECT_GT(rainbow.size(), 8u);
+    EXPECT_TRUE(page->Animating());
+    ClickSlider(kSpeed, 1.0);
+    EXPECT_LT(preview->GetFrameCount(), slow) << "top speed: a shorter loop";
+    EXPECT_EQ(preview->GetTicksPerFrame(), 4) << "played at 25 frames a second whatever the effect's speed";
+
+    // Ripple: a click on a key starts the ring there.
+    ChooseMode(4);
+    const auto keys = preview->GetKeyItems();
+    const Pelta::KEY_INFO* far = keys.back();
+    const Pelta::CPoint at = KeyCentre(*far);
+    Click(at.x, at.y);
+    Settle();
+    EXPECT_EQ(preview->GetFrameIndex(), 0);
+    EXPECT_NE(preview->GetLightColour(far->index), 0u) << "lit where clicked";
+    EXPECT_EQ(preview->GetLightColour(keys.front()->index), 0u) << "dark far away";
+}
+
+// What the page sends is what it shows: the keyboard's decoded light state after each choice.
+TEST_F(FamilyA, TheKeyboardGetsWhatThePageShows) {
+    auto parameters = [&] { return Keyboard(0, [](SimKeyboard& k) { return k.A().lightParameters; }); };
+    auto mode = [&] { return Keyboard(0, [](SimKeyboard& k) { return k.A().lightMode.at(1); }); };
+    // A preset reaches the colour field; the colourful flag is off.
+    ChooseMode(4); // ripple
+    ClickCentre(kPreset1First + 3); // blue
+    ASSERT_TRUE(session->WaitIdle(10s));
+    auto p = parameters();
+    EXPECT_EQ(std::vector<int>(p.begin() + 1, p.begin() + 5), (std::vector<int>{3, 0, 0, 255}));
+    ChooseMode(2); // breathing: sent with its own stored values at once
+    p = parameters();
+    EXPECT_EQ(mode(), 2);
+    EXPECT_EQ(p[1] & 0x40, 0x40) << "breathing's stored preset 0 is colourful";
+    EXPECT_EQ(p[5], 4) << "its stored brightness";
+    ClickCentre(kPreset1First + 2); // green
+    ASSERT_TRUE(session->WaitIdle(10s));
+    p = parameters();
+    EXPECT_EQ(std::vector<int>(p.begin() + 1, p.begin() + 5), (std::vector<int>{3, 0, 255, 0}));
+
+    // Rain falls up when asked to, is stored so, and shows so again.
+    ChooseMode(5);
+    ClickCentre(kUp);
+    ASSERT_TRUE(session->WaitIdle(10s));
+    EXPECT_EQ(parameters()[1] >> 4 & 3, kDirectionUp);
+    ChooseMode(1);
+    ChooseMode(5);
+    EXPECT_TRUE(Control<Pelta::CRadioButton>(kUp)->GetCheck());
+    EXPECT_EQ(parameters()[1] >> 4 & 3, kDirectionUp);
+
+    // The swatch of a colourful wave turns it into its one colour; the wheel follows a quick colour.
+    ChooseMode(3);
+    ASSERT_TRUE(Control<Pelta::CCheckButton>(kColourful)->GetCheck());
+    ClickCentre(kSwatch);
+    ASSERT_TRUE(session->WaitIdle(10s));
+    EXPECT_EQ(parameters()[1] & 0x40, 0);
+    EXPECT_FALSE(Control<Pelta::CCheckButton>(kColourful)->GetCheck());
+    const Pelta::CRect thumb = Control<Pelta::CirclePalette>(kWheel)->GetThumbRect();
+    ClickCentre(kQuickFirst + 3); // blue
+    ASSERT_TRUE(session->WaitIdle(10s));
+    EXPECT_NE(Control<Pelta::CirclePalette>(kWheel)->GetThumbRect(), thumb);
+    p = parameters();
+    EXPECT_EQ(std::vector<int>(p.begin() + 2, p.begin() + 5), (std::vector<int>{0, 0, 255}));
+
+    // The live modes are sent as modes too.
+    ChooseMode(8);
+    EXPECT_EQ(mode(), 8);
+}
+
+TEST_F(FamilyA, EachPerKeySlotKeepsItsColoursAndApplySendsIt) {
+    ChooseMode(6);
+    auto* preview = page->Preview();
+    const auto keys = preview->GetKeyItems();
+    const auto& positions = session->Info().Layout().lightPosition;
+    auto paint = [&](const Pelta::KEY_INFO* key, unsigned quick) {
+        ClickCentre(quick);
+        const Pelta::CPoint at = KeyCentre(*key);
+        Click(at.x, at.y);
+        ASSERT_TRUE(session->WaitIdle(10s));
+    };
+    paint(keys[0], kQuickFirst + 1); // slot 1: the first key red
+    auto* slot = Control<Pelta::MComboBox>(kSlot);
+    slot->SetCurSel(1);
+    long result = 0;
+    page->OnMessage(kSlot, Pelta::NOTIFY_CLICK, 0, 0, &result);
+    EXPECT_EQ(preview->GetKeyColor(keys[0]->keyValue), 0u) << "slot 2 is its own, empty";
+    paint(keys[1], kQuickFirst + 2); // slot 2: the second key green
+    EXPECT_EQ(preview->GetKeyColor(keys[0]->keyValue), 0u) << "slot 1's colours do not come back";
+    ClickCentre(kSlotButton);
+    ASSERT_TRUE(session->WaitIdle(10s));
+    const auto state = Keyboard(0, [](SimKeyboard& k) { return std::pair{k.A().customSelect, k.A().colourTable}; });
+    ASSERT_EQ(state.first.size(), 5u);
+    EXPECT_EQ(state.first[4], 1) << "Apply selects slot 2";
+    const int p1 = positions.at(static_cast<int>(keys[1]->keyValue)), p0 = positions.at(static_cast<int>(keys[0]->keyValue));
+    EXPECT_EQ(state.second[4 * p1 + 1], 255) << "with slot 2's colours";
+    EXPECT_EQ(state.second[4 * p0], 0);
+    // Slot 1 still holds its own.
+    slot->SetCurSel(0);
+    page->OnMessage(kSlot, Pelta::NOTIFY_CLICK, 0, 0, &result);
+    EXPECT_EQ(preview->GetKeyColor(keys[0]->keyValue), 0x0000FFu);
+    EXPECT_EQ(preview->GetKeyColor(keys[1]->keyValue), 0u);
+
+    // Another profile: the slot starts again from the first, and the keyboard gets that profile's light.
+    slot->SetCurSel(2);
+    page->OnMessage(kSlot, Pelta::NOTIFY_CLICK, 0, 0, &result);
+    const int other = session->GetStore().InsertProfile(u"Other", u"");
+    ASSERT_TRUE(session->GetStore().ActivateProfile(other));
+    page->Reload(ReloadReason::kProfile);
+    ASSERT_TRUE(session->WaitIdle(10s));
+    EXPECT_EQ(slot->GetCurSel(), 0);
+    EXPECT_EQ(session->Light().perKeySlot.load(), 0);
+    EXPECT_EQ(Keyboard(0, [](SimKeyboard& k) { return k.A().lightMode.at(1); }), 3) << "the new profile's wave";
 }
 
 // Live frames while the page shows the music mode, none once it is left, again on return.
@@ -281,6 +416,15 @@ TEST_F(FamilyB, ModeParametersByClicksReachTheKeyboard) {
     ClickCentre(kRight);
     ASSERT_TRUE(session->WaitIdle(10s));
     EXPECT_EQ(feature()[2], 2);
+
+    // Areas: a colour of area 5 changes only the high nibble of the colour index, and is sent.
+    ChooseMode(9);
+    const int before = page->Model().Selected()->colorindex;
+    ClickCentre(kAreaFirst + 8 * 4 + 3);
+    ASSERT_TRUE(session->WaitIdle(10s));
+    EXPECT_EQ(page->Model().Selected()->colorindex, (before & 0x0F) | 3 << 4);
+    EXPECT_EQ(feature()[1], (before & 0x0F) | 3 << 4);
+
 }
 
 TEST_F(FamilyB, MusicLevelsOnlyWhileThePageIsShown) {
