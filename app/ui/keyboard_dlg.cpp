@@ -175,7 +175,7 @@ void KeyboardDlg::BuildFrame(Pelta::CRect) {
         battery->SetBatteryIcon(u"icon/icon_batteryvalue.png", u"icon/icon_charge.png");
     }
     Picture(kConnectionIconId, u"icon/mode_usb.png", 0);
-    MakeText(*this, kUnsentMarkId, u"", 13, kUnsentColour, 1);
+    MakeText(*this, kUnsentMarkId, u"", 12, kUnsentColour, 1);
 
     const bool toTray = settings_.ReadSetting(u"exit_mode") == 2;
     struct Button {

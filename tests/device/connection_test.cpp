@@ -90,7 +90,7 @@ TEST_F(ConnectionTest, KeyboardWithoutAccessIsListedAndAChangeNoticeConnectsIt) 
     EXPECT_EQ(Drain(), std::vector<int>{kDeviceArrived});
     ScanAndApply();
     EXPECT_FALSE(connection_.DeviceFound());
-    EXPECT_EQ(view_.inaccessible, 1u);
+    EXPECT_EQ(view_.inaccessible, 3u); // its three collections
     EXPECT_EQ(view_.noAccess, std::set<int>{201});
     EXPECT_TRUE(view_.connected.empty());
     EXPECT_NE(view_.Trace().find("status No access"), std::string::npos);
@@ -103,6 +103,7 @@ TEST_F(ConnectionTest, KeyboardWithoutAccessIsListedAndAChangeNoticeConnectsIt) 
     EXPECT_EQ(view_.inaccessible, 0u);
     EXPECT_EQ(view_.connected, std::set<int>{201});
     EXPECT_TRUE(view_.noAccess.empty());
+    EXPECT_EQ(Drain(), (std::vector<int>{kCheckFirmwareUpdate, kSyncDevice}));
     // A change of an interface that is no keyboard of ours starts nothing.
     connection_.OnDeviceChange(DeviceNotice::kChange, "/sys/devices/usb1/0003:046D:C52B.0001/hidraw/hidraw0");
     EXPECT_TRUE(Drain().empty());

@@ -15,6 +15,7 @@ BOX_OK=(640 435)
 
 light_start --simulate=100
 e2e_wait 10 e2e_state_is tab 1 || e2e_fail "the key page did not open on connection"
+remember_position
 
 # Every write refused: Caps Lock becomes Escape in the store, not on the keyboard.
 e2e_ctl sim fault K100 fail-writes -1 >/dev/null || e2e_fail "the fault was refused"
@@ -28,7 +29,7 @@ e2e_state_is unsent "keys" || e2e_fail "the window does not know the keys are no
 e2e_screenshot write-refused
 e2e_pass "a refused key write is said, and the key page marked"
 
-e2e_click "${BOX_OK[@]}"
+modal_click "${BOX_OK[@]}"
 e2e_wait 5 e2e_state_is messagebox 0 || e2e_fail "the message box does not close"
 # The keyboard takes writes again: the next key write clears the mark.
 e2e_ctl sim fault K100 clear >/dev/null
@@ -42,8 +43,8 @@ e2e_pass "a later write that gets through takes the mark away"
 # A light change during which the keyboard goes away.
 light_tab
 e2e_wait 5 e2e_state_is tab 3 || e2e_fail "the light tab did not open"
-e2e_ctl sim fault K100 vanish 1 >/dev/null || e2e_fail "the vanish fault was refused"
-e2e_click 200 "$(mode_row 1)"
+e2e_ctl sim fault K100 vanish 0 >/dev/null || e2e_fail "the vanish fault was refused" # a light change is one report
+e2e_click 200 "$(mode_row 2)" # breathing (static is chosen already)
 e2e_wait 20 e2e_state_is messagebox 1 || e2e_fail "a light change cut short ended without a message"
 box_says "$(fill 772 "$(text 775)")" || e2e_fail "the message does not say the keyboard went away: '$(e2e_state messagebox-text)'"
 e2e_state_is mark "$(text 780)" || e2e_fail "the light page is not marked: '$(e2e_state mark)'"
@@ -53,7 +54,7 @@ e2e_pass "a light change cut short is said, and the light page marked"
 e2e_ctl sim unplug K100 >/dev/null
 e2e_wait 5 e2e_state_is connection-icon 0 || e2e_fail "the window still shows the keyboard"
 e2e_state_is messagebox 1 || e2e_fail "the removal closed the message before it was read"
-e2e_click "${BOX_OK[@]}"
+modal_click "${BOX_OK[@]}"
 e2e_wait 5 e2e_state_is messagebox 0 || e2e_fail "the message box does not close"
 # Plugged again, it gets the light change it missed.
 e2e_ctl sim fault K100 clear >/dev/null
