@@ -45,7 +45,7 @@ x11.XSendEvent(d, root, 0, (1 << 19) | (1 << 20), ctypes.byref(ev))
 x11.XFlush(d)
 PY
 }
-macro_events() { e2e_ctl --json macro show "$1" 2>/dev/null | python3 -c 'import json,sys; print(len(json.load(sys.stdin)["events"]))' 2>/dev/null || echo 0; }
+macro_events() { e2e_ctl --simulate=100 --json macro show "$1" 2>"$E2E_OUTPUT/macro-show.err" | tee "$E2E_OUTPUT/macro-show.json" | python3 -c 'import json,sys; print(len(json.load(sys.stdin)["events"]))' 2>/dev/null || echo 0; }
 ended() { ! kill -0 "$E2E_PID" 2>/dev/null; }
 wait_status() { local s=0; wait "$E2E_PID" || s=$?; echo "$s"; }
 
