@@ -692,7 +692,11 @@ std::string KeyboardDlg::DescribeState() const {
     out << "messagebox " << (box_ ? 1 : 0) << "\n";
     // Dialogs in a modal run over the window (key assignment, close behaviour, boxes, wait).
     out << "modal " << Pelta::MWindow::ModalWindows().size() << "\n";
-    if (box_) out << "messagebox-text " << WideToUtf8(box_->Text()) << "\n";
+    if (box_) {
+        std::string text = WideToUtf8(box_->Text());
+        std::replace(text.begin(), text.end(), '\n', ' '); // one line per fact
+        out << "messagebox-text " << text << "\n";
+    }
     out << writes_.Describe() << "\n";
     if (auto* mark = const_cast<KeyboardDlg*>(this)->Get<Pelta::MText>(kUnsentMarkId))
         out << "mark " << WideToUtf8(mark->GetTitle()) << "\n";
