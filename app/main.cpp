@@ -7,6 +7,7 @@
 #include "app/core/options.h"
 #include "app/core/settings.h"
 #include "app/core/single_instance.h"
+#include "app/core/display_check.h"
 #include "app/core/startup.h"
 #include "app/core/user_settings.h"
 #include "app/ui/tray_window.h"
@@ -56,7 +57,10 @@ void RequestQuit() {
         quitSignal.notify_all();
     }
     // The window ends the way its close button does: a running job's wait ends first.
-    PostToWindow([](ui::KeyboardDlg& window) { window.RequestClose(); });
+    if (!PostToWindow([](ui::KeyboardDlg& window) { window.RequestClose(); }))
+        // Not running its loop yet: a box shown while it starts (a damaged database) is closed,
+        // and the start-up sees the request once it returns.
+        Pelta::MWindow::CloseModalWindows(ui::kAnswerNo);
 }
 
 bool QuitRequested() {
@@ -243,12 +247,20 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vantrel: warning: %s\n", warning.c_str());
     EnsureFolder(folders.data / "db");
 
+    // Every signal asks again: one that came while nothing could take it is not the last chance.
     std::thread([signals] {
-        int received = 0;
-        sigwait(&signals, &received);
-        RequestQuit();
+        for (;;) {
+            int received = 0;
+            if (sigwait(&signals, &received) == 0) RequestQuit();
+        }
     }).detach();
 
     if (options->noWindow) return RunHeadless(instance, folders, *options, texts, settings, product);
+    if (const std::string problem = MissingDisplay(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"),
+                                                   std::getenv("SDL_VIDEODRIVER"));
+        !problem.empty()) {
+        std::fprintf(stderr, "vantrel: %s\n", problem.c_str());
+        return 1;
+    }
     return RunWindow(instance, folders, *options, texts, settings, product);
 }

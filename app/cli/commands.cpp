@@ -1,5 +1,6 @@
 #include "app/cli/commands.h"
 
+#include "app/device/access_rule.h"
 #include "app/cli/macro_notation.h"
 #include "app/cli/model_names.h"
 #include "app/cli/sim_command.h"
@@ -237,7 +238,7 @@ std::string LookedFor(Context& c) {
     if (c.session.Link().Inaccessible().empty())
         text += "No interface of them is present. Without a keyboard, try the simulator: vantrelctl --simulate status\n";
     else
-        text += "A keyboard is present but cannot be opened: allow access with\n  " + std::string(kUdevRuleHint) + "\n";
+        text += "A keyboard is present but cannot be opened: allow access with\n  " + ProgramAccessFix().command + "\n";
     return text;
 }
 
@@ -277,7 +278,7 @@ CommandResult List(Context& c) {
         char ids[16];
         std::snprintf(ids, sizeof ids, "%04x:%04x", i.vendorId, i.productId);
         text << "Found but not accessible: " << ids << " at " << i.path
-             << "\n  Fix: " << kUdevRuleHint << "\n";
+             << "\n  Fix: " << ProgramAccessFix().command << "\n";
         blocked.push_back(Json().Field("ids", ids).Field("path", i.path));
     }
     r.text = text.str();

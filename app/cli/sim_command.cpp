@@ -17,7 +17,9 @@ const char* const kSimUsage =
     "  without one, unplug takes every plugged one.\n"
     "FAULT: vanish N (the keyboard disappears after N more reports, as when pulled out in the middle\n"
     "  of a write), fail-writes N (the next N writes fail; -1 every one), silent on|off (feature\n"
-    "  reads never answer), wrong-id on|off (replies carry another report id), clear.\n"
+    "  reads never answer), wrong-id on|off (replies carry another report id), no-access on|off (the\n"
+    "  keyboard is found but may not be opened, as without the udev rule; each switch sends the change\n"
+    "  notice 'udevadm trigger' would), clear.\n"
     "state: what the keyboard decoded from every report (its key table, slots, colours, light), one\n"
     "  'name value...' line per table, as the simulator keeps it.\n"
     "Example: vantrelctl sim plug T201:bluetooth\n";
@@ -190,8 +192,15 @@ CommandResult SimCommand(Session& session, const std::vector<std::string>& w) {
     } else if (fault == "wrong-id" && w.size() == 5 && (on = ParseSwitch(w[4]))) {
         hid->With(keyboard, [&](SimKeyboard& k) { return k.Faults().wrongReportId = *on; });
         r.text = "The " + name + (*on ? " answers with the wrong report id.\n" : " answers with the right report id.\n");
+    } else if (fault == "no-access" && w.size() == 5 && (on = ParseSwitch(w[4]))) {
+        hid->DenyOpen(keyboard, *on);
+        hid->Trigger(keyboard);
+        Settle(session);
+        r.text = *on ? "The " + name + " is found but may not be opened, as without the udev rule.\n"
+                     : "The " + name + " may be opened again; it was announced as 'udevadm trigger' does.\n";
     } else {
-        return Failure(kExitUsage, "expected a fault: vanish N, fail-writes N, silent on|off, wrong-id on|off or clear");
+        return Failure(kExitUsage,
+                       "expected a fault: vanish N, fail-writes N, silent on|off, wrong-id on|off, no-access on|off or clear");
     }
     r.json.Field("fault", fault);
     return r;

@@ -59,6 +59,8 @@ void DeviceWorker::Run() {
 
     // Everything else needs a keyboard; without one the task is dropped, not kept.
     if (!state_.deviceFound || !state_.modePresent) {
+        if (task == kWriteKeys || task == kApplyLight || task == kWriteKeyColours || task == kFactoryReset)
+            actions_.Dropped(task);
         queue_.RemoveFront();
         return;
     }

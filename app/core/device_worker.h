@@ -52,6 +52,8 @@ public:
     virtual void RunFirmwareTool() {}
     // One frame of live colours (music or screen mode) while the queue is idle.
     virtual void StreamLiveFrame() {}
+    // A task that needs a keyboard was dropped because none is connected.
+    virtual void Dropped(int /*task*/) {}
 };
 
 class DeviceWorker final : public CThreadBasic {

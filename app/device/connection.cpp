@@ -10,6 +10,7 @@ namespace {
 constexpr int kTextKeyboard = 51;
 constexpr int kTextFound = 60;
 constexpr int kTextNotFound = 61;
+constexpr int kTextNotAccessible = 760;
 constexpr int kTextSettingsButton = 153;
 constexpr int kFamilyBCablePages = 0x47;
 constexpr int kFamilyBWirelessPages = 0x44;
@@ -21,7 +22,9 @@ Connection::Connection(HidDeviceList& link, DeviceInfo& info, WorkerState& state
                        const LanguageTexts& texts, ConnectionView& view, SyncHooks& hooks)
     : link_(link), info_(info), state_(state), queue_(queue), texts_(texts), view_(view), hooks_(hooks) {}
 
-void Connection::OnDeviceChange(bool arrival, const std::string& path) {
+void Connection::OnDeviceChange(DeviceNotice notice, const std::string& path) {
+    // A change is looked at like an arrival: the interface may have become ours to open.
+    const bool arrival = notice != DeviceNotice::kRemoval;
     std::string upperBytes = path;
     for (char& c : upperBytes) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     const std::u16string upper = Utf8ToWide(upperBytes);
@@ -49,7 +52,6 @@ void Connection::ScanDevices() {
     std::vector<int> found;
     state_.deviceFound = link_.CollectModelInterfaces(&found) && !found.empty();
     view_.ResetDeviceStates();
-    view_.ShowInaccessible(link_.Inaccessible());
 
     const std::vector<ModelRecord>& modes = info_.Modes();
     for (size_t i = 0; i < modes.size(); ++i) {
@@ -57,8 +59,27 @@ void Connection::ScanDevices() {
         if (link_.FindOpenedInterface(mode.vendorId, mode.productId, mode.name, mode.modeValue) < 0) continue;
         state_.modePresent = true;
         info_.SetModePresent(i, true);
-        view_.SetDeviceState(mode.deviceType, 1);
+        view_.SetDeviceState(mode.deviceType, kDeviceConnected);
     }
+    // A keyboard this user may not open is listed as such (unless another of its connections
+    // opened), and the view explains how to fix it; an empty list takes the explanation away.
+    const std::vector<InaccessibleInterface> blocked = link_.Inaccessible();
+    for (const InaccessibleInterface& b : blocked)
+        for (size_t i = 0; i < modes.size(); ++i)
+            if (modes[i].vendorId == b.vendorId && modes[i].productId == b.productId && !ModelOpened(modes[i].deviceType)) {
+                view_.SetDeviceState(modes[i].deviceType, kDeviceNoAccess);
+                break;
+            }
+    view_.ShowInaccessible(blocked);
+}
+
+bool Connection::ModelOpened(int deviceType) const {
+    const std::vector<ModelRecord>& modes = info_.Modes();
+    for (size_t i = 0; i < modes.size(); ++i)
+        if (modes[i].deviceType == deviceType && link_.FindOpenedInterface(modes[i].vendorId, modes[i].productId,
+                                                                           modes[i].name, modes[i].modeValue) >= 0)
+            return true;
+    return false;
 }
 
 void Connection::ApplyConnectionState() {
@@ -84,10 +105,30 @@ void Connection::ApplyConnectionState() {
             MutexLock lock(mutex_);
             connectionKind_ = -1;
         }
-        view_.SetStatusText(texts_.GetLanguageText(kTextNotFound));
+        // "No keyboard" would send the user looking for a cable when a permission is missing.
+        view_.SetStatusText(texts_.GetLanguageText(link_.Inaccessible().empty() ? kTextNotFound : kTextNotAccessible));
         view_.SelectTabItem(0);
         view_.ShowDisconnected(false);
         return;
+    }
+    // The keyboard whose pages are shown went, another one stays: its pages must not stay up as
+    // if it were there (a change made there would reach no keyboard).
+    if (!ModelOpened(info_.Model().deviceType)) {
+        int other = 0;
+        for (const ModelRecord& mode : info_.Modes())
+            if (other == 0 && ModelOpened(mode.deviceType)) other = mode.deviceType;
+        if (other != 0) {
+            {
+                MutexLock lock(mutex_);
+                connectionKind_ = -1;
+            }
+            state_.deviceFound = false; // for the loaded model: its jobs are dropped, and said to be
+            view_.SetStatusText(texts_.GetLanguageText(kTextFound));
+            view_.SelectTabItem(0);
+            view_.ShowDisconnected(false);
+            view_.ShowOtherKeyboard(other);
+            return;
+        }
     }
     // The loaded model (201 unless another one was chosen), so that every configured model works.
     link_.SetSelectedModel(info_.Model().deviceType);

@@ -16,6 +16,10 @@ namespace vantrel {
 
 inline constexpr char16_t kHidOverGattUuid[] = u"00001812-0000-1000-8000-00805F9B34FB";
 
+// States of a model in the device list.
+inline constexpr int kDeviceConnected = 1;
+inline constexpr int kDeviceNoAccess = 3; // found, but this user may not open it
+
 // The main-window changes a connection change makes. Called from the device worker.
 class ConnectionView {
 public:
@@ -34,6 +38,9 @@ public:
     virtual void ShowDisconnected(bool hideTopArea) = 0;
     // Keyboards found that could not be opened for lack of permission (empty: none).
     virtual void ShowInaccessible(const std::vector<InaccessibleInterface>& interfaces) = 0;
+    // The keyboard whose pages were shown went while another one stays: show that one instead
+    // (its model is loaded on the window's side), and say so.
+    virtual void ShowOtherKeyboard(int /*deviceType*/) {}
 };
 
 // The page reloads of the post-connect synchronisation; each subsystem fills in its own.
@@ -56,7 +63,10 @@ public:
 
     // A device notice with the interface's path (UI thread): queues a scan when it is about a
     // configured connection.
-    void OnDeviceChange(bool arrival, const std::string& path);
+    void OnDeviceChange(DeviceNotice notice, const std::string& path);
+    void OnDeviceChange(bool arrival, const std::string& path) {
+        OnDeviceChange(arrival ? DeviceNotice::kArrival : DeviceNotice::kRemoval, path);
+    }
 
     // Worker: rescan, then show the result.
     void ScanDevices();
@@ -72,6 +82,9 @@ public:
     bool IsModePresent(size_t modeIndex) const;
 
 private:
+    // Some connection of the model has an opened interface.
+    bool ModelOpened(int deviceType) const;
+
     HidDeviceList& link_;
     DeviceInfo& info_;
     WorkerState& state_;

@@ -30,9 +30,16 @@ public:
     virtual int SendFeatureReport(const uint8_t* data, size_t length) = 0;
     // data[0] selects the report id; the reply replaces the buffer.
     virtual int GetFeatureReport(uint8_t* data, size_t length) = 0;
+    // After a failed transfer: true when the interface is no longer there (unplugged, or gone in
+    // the middle of a write), as opposed to a keyboard that refused the report.
+    virtual bool Gone() { return false; }
 };
 
 enum class OpenError { kNone, kPermission, kOther };
+
+// What a device monitor says about an interface: it came, it went, or its properties changed (as
+// `udevadm trigger` reports after a rule that grants access was installed).
+enum class DeviceNotice { kRemoval, kArrival, kChange };
 
 class HidBackend {
 public:

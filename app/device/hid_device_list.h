@@ -34,13 +34,13 @@ struct SupportedInterface {
     std::u16string interfacePattern;
 };
 
-// What a user runs to be allowed to open the keyboard: install the udev rule we ship.
-inline constexpr char kUdevRuleHint[] =
-    "sudo cp data/udev/60-vantrel.rules /etc/udev/rules.d/ && sudo udevadm control --reload && sudo udevadm trigger";
-
 // The name of a connection kind as both front ends show it: "cable", "2.4 GHz receiver",
 // "Bluetooth"; "none" for -1 and anything else.
 const char* ConnectionKindName(int kind);
+
+// Why the last write the keyboard did not take failed.
+// (kNoKeyboard: there was none to write to; the list itself never reports it.)
+enum class WriteFailure { kNone, kRefused, kGone, kNoKeyboard };
 
 // An interface with the configured ids that could not be opened for lack of permission.
 struct InaccessibleInterface {
@@ -93,6 +93,8 @@ public:
     int GetFeature8(uint8_t* report);
     // Writes that failed for good since the list was made (a command checks that none did).
     unsigned FailedWrites() const { return failedWrites_.load(); }
+    // Why the last of them failed (kNone while none did).
+    WriteFailure LastFailure() const { return lastFailure_.load(); }
     // The protocol's other pauses between reports, on the list's clock.
     void Pause(std::chrono::milliseconds duration) { clock_.Sleep(duration); }
     Clock& GetClock() { return clock_; }
@@ -132,7 +134,10 @@ private:
     std::shared_ptr<Channel> selected_ GUARDED_BY(mutex_);
     std::shared_ptr<Channel> streaming_ GUARDED_BY(mutex_);
     std::vector<InaccessibleInterface> inaccessible_ GUARDED_BY(mutex_);
+    // Counts a write that failed for good, with its reason (the channel's lock is held).
+    void CountFailure(Channel& channel) REQUIRES(channel.mutex);
     std::atomic<unsigned> failedWrites_{0};
+    std::atomic<WriteFailure> lastFailure_{WriteFailure::kNone};
 };
 
 } // namespace vantrel

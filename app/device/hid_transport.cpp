@@ -15,6 +15,11 @@ constexpr milliseconds kPayloadRetryPause{32};
 
 } // namespace
 
+void HidDeviceList::CountFailure(Channel& channel) {
+    lastFailure_ = !channel.device || channel.device->Gone() ? WriteFailure::kGone : WriteFailure::kRefused;
+    ++failedWrites_;
+}
+
 int HidDeviceList::WriteOnce(const std::shared_ptr<Channel>& channel, const uint8_t* report) {
     MutexLock lock(channel->mutex);
     if (!channel->device) return -1; // closed while we waited
@@ -26,7 +31,8 @@ bool HidDeviceList::WriteWithRetry(const std::shared_ptr<Channel>& channel, cons
     if (WriteOnce(channel, report) >= 1) return true;
     clock_.Sleep(pause);
     if (WriteOnce(channel, report) >= 1) return true;
-    ++failedWrites_;
+    MutexLock lock(channel->mutex);
+    CountFailure(*channel);
     return false;
 }
 
@@ -58,7 +64,7 @@ bool HidDeviceList::SendFeature8(const uint8_t* report) {
     clock_.Sleep(kFeaturePause);
     MutexLock lock(channel->mutex);
     if (channel->device && channel->device->SendFeatureReport(report, kFeatureLength) >= 0) return true;
-    ++failedWrites_;
+    CountFailure(*channel);
     return false;
 }
 

@@ -13,7 +13,7 @@ namespace {
 
 class HidapiDevice final : public HidDevice {
 public:
-    explicit HidapiDevice(hid_device* device) : device_(device) {}
+    HidapiDevice(hid_device* device, std::string path) : device_(device), path_(std::move(path)) {}
     ~HidapiDevice() override { hid_close(device_); }
     int Write(const uint8_t* data, size_t length) override { return hid_write(device_, data, length); }
     int SendFeatureReport(const uint8_t* data, size_t length) override {
@@ -23,8 +23,12 @@ public:
         return hid_get_feature_report(device_, data, length);
     }
 
+    // A pulled keyboard takes its device node with it.
+    bool Gone() override { return ::access(path_.c_str(), F_OK) != 0; }
+
 private:
     hid_device* device_;
+    std::string path_;
 };
 
 std::u16string FromWide(const wchar_t* text) {
@@ -73,7 +77,7 @@ std::unique_ptr<HidDevice> HidapiBackend::Open(const std::string& path, OpenErro
                                                                                 : OpenError::kOther;
         return nullptr;
     }
-    return std::make_unique<HidapiDevice>(device);
+    return std::make_unique<HidapiDevice>(device, path);
 }
 
 } // namespace vantrel

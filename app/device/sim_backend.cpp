@@ -26,6 +26,11 @@ public:
         return k ? k->FeatureIn(mode_, data, length) : -1;
     }
 
+    bool Gone() override {
+        MutexLock lock(hid_.mutex_);
+        return Live() == nullptr;
+    }
+
 private:
     SimKeyboard* Live() REQUIRES(hid_.mutex_) {
         auto& kb = *hid_.keyboards_[static_cast<size_t>(keyboard_)];
@@ -71,6 +76,20 @@ void SimulatedHid::DenyOpen(int keyboard, bool deny) {
     keyboards_.at(static_cast<size_t>(keyboard))->denyOpen = deny;
 }
 
+void SimulatedHid::Trigger(int keyboard) {
+    NoticeHandler notify;
+    std::vector<std::string> paths;
+    {
+        MutexLock lock(mutex_);
+        const Keyboard& kb = *keyboards_.at(static_cast<size_t>(keyboard));
+        for (int mode = 0; mode < 3; ++mode)
+            if (kb.present[mode]) paths.push_back(NoticePathLocked(keyboard, mode));
+        notify = notices_;
+    }
+    if (!notify) return;
+    for (const std::string& path : paths) notify(DeviceNotice::kChange, path);
+}
+
 bool SimulatedHid::Present(int keyboard, int mode) const {
     MutexLock lock(mutex_);
     return mode >= 0 && mode < 3 && keyboards_.at(static_cast<size_t>(keyboard))->present[mode];
@@ -88,7 +107,7 @@ void SimulatedHid::Plug(int keyboard, int mode) {
         notify = notices_;
         path = NoticePathLocked(keyboard, mode);
     }
-    if (notify) notify(true, path);
+    if (notify) notify(DeviceNotice::kArrival, path);
 }
 
 void SimulatedHid::Unplug(int keyboard, int mode) {
@@ -102,7 +121,7 @@ void SimulatedHid::Unplug(int keyboard, int mode) {
         notify = notices_;
         path = NoticePathLocked(keyboard, mode);
     }
-    if (notify) notify(false, path);
+    if (notify) notify(DeviceNotice::kRemoval, path);
 }
 
 std::vector<HidInterfaceInfo> SimulatedHid::Enumerate() {

@@ -27,8 +27,8 @@ public:
     // The keyboards stamp their reports with `clock`'s time.
     explicit SimulatedHid(const Clock& clock = SteadyClock()) : clock_(clock) {}
 
-    // Arrival (true) or removal of an interface, with the path a device monitor would report.
-    using NoticeHandler = std::function<void(bool arrival, const std::string& path)>;
+    // Arrival, removal or change of an interface, with the path a device monitor would report.
+    using NoticeHandler = std::function<void(DeviceNotice notice, const std::string& path)>;
 
     int AddKeyboard(const SimKeyboardSpec& spec) EXCLUDES(mutex_);
     // Connects or disconnects one connection of a keyboard and sends the notices.
@@ -37,6 +37,9 @@ public:
     void SetNoticeHandler(NoticeHandler handler) EXCLUDES(mutex_);
     // Opening the keyboard's interfaces fails for lack of permission, as a missing udev rule does.
     void DenyOpen(int keyboard, bool deny) EXCLUDES(mutex_);
+    // Sends a change notice for every plugged connection of a keyboard, as `udevadm trigger` does
+    // once a rule changed who may open it.
+    void Trigger(int keyboard) EXCLUDES(mutex_);
     // Whether a connection of a keyboard is plugged in (a vanished keyboard stays plugged).
     bool Present(int keyboard, int mode) const EXCLUDES(mutex_);
 

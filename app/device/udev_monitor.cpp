@@ -51,8 +51,10 @@ void UdevMonitor::Loop() {
         const char* action = udev_device_get_action(device);
         const char* path = udev_device_get_syspath(device);
         if (action && path) {
-            if (std::strcmp(action, "add") == 0) handler_(true, path);
-            else if (std::strcmp(action, "remove") == 0) handler_(false, path);
+            if (std::strcmp(action, "add") == 0) handler_(DeviceNotice::kArrival, path);
+            else if (std::strcmp(action, "remove") == 0) handler_(DeviceNotice::kRemoval, path);
+            // After a new rule, `udevadm trigger` reports "change": the node may be ours to open now.
+            else if (std::strcmp(action, "change") == 0) handler_(DeviceNotice::kChange, path);
         }
         udev_device_unref(device);
     }

@@ -1,5 +1,7 @@
-// Arrival and removal notices of hidraw devices from udev, with the device's sysfs path.
+// Arrival, removal and change notices of hidraw devices from udev, with the device's sysfs path.
 #pragma once
+
+#include "app/device/hid_backend.h"
 
 #include <functional>
 #include <string>
@@ -13,7 +15,7 @@ namespace vantrel {
 class UdevMonitor {
 public:
     // Called on the monitor's own thread.
-    using Handler = std::function<void(bool arrival, const std::string& path)>;
+    using Handler = std::function<void(DeviceNotice notice, const std::string& path)>;
 
     explicit UdevMonitor(Handler handler);
     ~UdevMonitor();

@@ -1,6 +1,7 @@
 #include "app/session/headless_host.h"
 
 #include "app/core/text_encoding.h"
+#include "app/device/access_rule.h"
 
 #include <cinttypes>
 
@@ -26,12 +27,21 @@ void HeadlessHost::ShowInaccessible(const std::vector<InaccessibleInterface>& in
     char ids[32];
     std::snprintf(ids, sizeof ids, "%04x:%04x", interfaces.front().vendorId, interfaces.front().productId);
     Line(std::string("keyboard found but not accessible: ") + ids + " (" + interfaces.front().path +
-         "). Install the udev rule: " + kUdevRuleHint);
+         "). Install the udev rule: " + ProgramAccessFix().command);
 }
 
 int HeadlessHost::ShowMessageBox(int text, int caption, int buttons) {
     if (texts_) Line(WideToUtf8(texts_->GetLanguageText(caption)) + ": " + WideToUtf8(texts_->GetLanguageText(text)));
     return buttons == kTwoButtons ? kSecondButton : 1;
+}
+
+void HeadlessHost::ReportWrite(int task, WriteFailure failure) {
+    if (failure == WriteFailure::kNone) return;
+    const char* what = task == kWriteKeys ? "key assignments" : task == kApplyLight ? "light settings"
+                     : task == kWriteKeyColours ? "per-key colours" : "factory reset";
+    const char* why = failure == WriteFailure::kGone ? "the keyboard went away during the write"
+                    : failure == WriteFailure::kNoKeyboard ? "no keyboard is connected" : "the keyboard refused a report";
+    Line(std::string("write failed: ") + what + ": " + why);
 }
 
 void HeadlessHost::ReportConnection(const std::u16string& model, int kind, bool found) {

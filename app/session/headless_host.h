@@ -49,6 +49,8 @@ public:
 
     // Called after each scan with the state it found.
     void ReportConnection(const std::u16string& model, int kind, bool found) override;
+    // A write the keyboard did not take becomes a line.
+    void ReportWrite(int task, WriteFailure failure) override;
 
 private:
     void Line(const std::string& text);

@@ -10,6 +10,7 @@
 #include "app/lighting/visualizer.h"
 #include "app/macros/macro_payloads.h"
 
+#include <map>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -42,7 +43,7 @@ public:
     void SyncDevice() override {
         LinkTasks::SyncDevice();
         if (!connection_.DeviceFound()) return;
-        for (int task : std::exchange(unfinished_, {})) queue_.Queue(task);
+        for (int task : std::exchange(unfinished_[info_.Model().deviceType], {})) queue_.Queue(task);
     }
     // The music analysis and the screen sampler start with the first scan; they work only while
     // the light page shows their mode.
@@ -73,6 +74,18 @@ public:
             WriteKeysWithMacros(family, ctx, keyRequest_);
         });
     }
+    // The reset is reported like the other writes, but not owed to the next connection: a
+    // keyboard plugged in later is not wiped unasked.
+    void FactoryReset(KeyboardFamily family) override {
+        const unsigned failedBefore = link_.FailedWrites();
+        LinkTasks::FactoryReset(family);
+        host_.ReportWrite(kFactoryReset, link_.FailedWrites() != failedBefore ? link_.LastFailure() : WriteFailure::kNone);
+    }
+    // A write dropped for want of a keyboard is owed to the next one, like a write cut short.
+    void Dropped(int task) override {
+        if (task != kFactoryReset) unfinished_[info_.Model().deviceType].insert(task);
+        host_.ReportWrite(task, WriteFailure::kNoKeyboard);
+    }
     void ScanDevices() override {
         LinkTasks::ScanDevices();
         host_.ReportConnection(info_.Model().name, connection_.ConnectionKind(), connection_.DeviceFound());
@@ -93,7 +106,9 @@ private:
     void Tracked(int task, Write&& write) {
         const unsigned failedBefore = link_.FailedWrites();
         write();
-        if (link_.FailedWrites() != failedBefore) unfinished_.insert(task);
+        const bool failed = link_.FailedWrites() != failedBefore;
+        if (failed) unfinished_[info_.Model().deviceType].insert(task);
+        host_.ReportWrite(task, failed ? link_.LastFailure() : WriteFailure::kNone);
     }
 
     HidDeviceList& link_;
@@ -105,7 +120,8 @@ private:
     UsKeyboardLayout layout_;
     WorkerState& state_;
     DeviceTaskQueue& queue_;
-    std::set<int> unfinished_; // worker thread only
+    // Per model: the writes its keyboard still lacks, sent when it is the connected one again.
+    std::map<int, std::set<int>> unfinished_; // worker thread only
     // Family B's level reports go out only while the light page shows a music mode.
     bool LevelsWanted() const {
         return state_.deviceFound && state_.currentPage == kLightingPage &&
@@ -326,7 +342,7 @@ bool Session::Open(std::string* error) {
                                             state_, queue_);
     worker_ = std::make_unique<DeviceWorker>(queue_, state_, view_, *tasks_);
 
-    auto notice = [this](bool arrival, const std::string& path) { connection_->OnDeviceChange(arrival, path); };
+    auto notice = [this](DeviceNotice kind, const std::string& path) { connection_->OnDeviceChange(kind, path); };
     if (simulation_) {
         simulation_->hid.SetNoticeHandler(notice);
     } else {

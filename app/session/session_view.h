@@ -17,6 +17,9 @@ class SessionView : public WorkerWindow, public DeviceInfoView, public Connectio
 public:
     // After each scan, with what it found (worker thread).
     virtual void ReportConnection(const std::u16string& /*model*/, int /*kind*/, bool /*found*/) {}
+    // After each write job (worker thread): kNone when the keyboard took every report, else why
+    // the last one it did not take failed; kNoKeyboard when the job was dropped for want of one.
+    virtual void ReportWrite(int /*task*/, WriteFailure /*failure*/) {}
 };
 
 } // namespace vantrel

@@ -6,6 +6,7 @@
 #include "app/core/text_encoding.h"
 #include "app/keys/host_actions.h"
 #include "app/session/session.h"
+#include "app/ui/access_page.h"
 #include "app/ui/message_box.h"
 #include "app/ui/wait_dlg.h"
 #include "pelta/controls/area.h"
@@ -29,10 +30,12 @@ constexpr Pelta::COLORREF kFrameColour = 0x00555028;
 constexpr Pelta::ARGB kBrandColour = 0xFF285055;
 constexpr Pelta::ARGB kWhite = 0xFFFFFFFF;
 constexpr Pelta::ARGB kSoftWhite = 0xFFE6E6E6;
+constexpr Pelta::ARGB kUnsentColour = 0xFFE0A040;
+constexpr int kTextNotOnKeyboard = 770, kTextUnplugged = 781, kTextOtherShown = 782, kTextKeyboardCaption = 51;
 
 // Language texts of the frame.
 constexpr int kTextMinimise = 2, kTextWebsite = 5, kTextOk = 20, kTextYes = 23, kTextNo = 25;
-constexpr int kTextHomeHeading = 60, kTextCloseExit = 171, kTextCloseTray = 172;
+constexpr int kTextHomeHeading = 60, kTextCloseExit = 171, kTextCloseTray = 172, kTextNoAccessNote = 765;
 
 struct TabSpec {
     unsigned itemId;
@@ -172,6 +175,7 @@ void KeyboardDlg::BuildFrame(Pelta::CRect) {
         battery->SetBatteryIcon(u"icon/icon_batteryvalue.png", u"icon/icon_charge.png");
     }
     Picture(kConnectionIconId, u"icon/mode_usb.png", 0);
+    MakeText(*this, kUnsentMarkId, u"", 12, kUnsentColour, 1);
 
     const bool toTray = settings_.ReadSetting(u"exit_mode") == 2;
     struct Button {
@@ -223,14 +227,10 @@ void KeyboardDlg::BuildHome() {
     if (auto* list = dynamic_cast<Pelta::CDeviceCtrl*>(CreateControl(u"CDeviceCtrl", kDeviceListId, {}, u"", 1, 1))) {
         list->SetImage(u"img_device_state.png", 2);
         list->SetTextColor(kSoftWhite);
-    }
-    if (auto* status = MakeText(*this, kStatusId, u"", 14, kSoftWhite, 1, false)) {
-        status->EnableMultiLine(1);
-        status->EnableVCenter(1);
+        list->SetNoAccessNote(texts_.GetLanguageText(kTextNoAccessNote));
     }
     adopt(kHomeHeadingId);
     adopt(kDeviceListId);
-    adopt(kStatusId);
     MakeText(*this, kVersionId, u"", 12, kSoftWhite, 0);
     MakeText(*this, kCopyrightId, u"", 12, kSoftWhite, 1);
 }
@@ -274,6 +274,7 @@ void KeyboardDlg::UISize(Pelta::CRect client) {
     place(kMinimiseId, {w - 100, 20, w - 70, 50});
     place(kWebsiteId, {w - 150, 20, w - 120, 50});
     place(kConnectionIconId, {w - 200, 20, w - 170, 50});
+    place(kUnsentMarkId, {w / 2 + 160, 12, w - 270, 42});
     place(kBatteryId, {w - 260, 24, w - 210, 46});
     place(kTabBackgroundId, {1, 50, 76, h - 1});
     place(kTabStripId, {1, 60, 79, h - 10});
@@ -281,7 +282,6 @@ void KeyboardDlg::UISize(Pelta::CRect client) {
     const int left = (w - 360) / 2;
     place(kHomeHeadingId, {left, 280, left + 372, 318});
     place(kDeviceListId, {left, 318, left + 372, 580});
-    place(kStatusId, {left - 100, 585, left + 472, 640});
     place(kVersionId, {10, h - 40, 170, h - 5});
     place(kCopyrightId, {w / 2 - 350, h - 40, w / 2 + 350, h - 5});
     for (PageEntry& entry : pages_) entry.page->Layout(client);
@@ -320,6 +320,13 @@ long KeyboardDlg::OnWindowMessage(unsigned msg, unsigned wParam, long lParam) {
         ui_.RunPending();
         return 0;
     }
+    // The window manager's close (its shortcut, a taskbar or dock) is the close button: the close
+    // behaviour decides, and each page's closing step runs (a recording is kept). Passed on, the
+    // close would destroy the window with neither.
+    if (msg == Pelta::WM_CLOSE) {
+        if (!closing_ && modalDepth_ == 0) OnCloseButton();
+        return 0;
+    }
     long result = 0;
     for (PageEntry& entry : pages_)
         if (entry.page->OnWindowMessage(msg, wParam, lParam, &result)) return result;
@@ -346,12 +353,70 @@ void KeyboardDlg::OnTabChanged(int index) {
             if (entry.tab == index) entry.page->OnShown(true);
         }
     UpdateAnimationTick(); // the shown page says whether it moves
+    UpdateUnsentMark();
+}
+
+void KeyboardDlg::UpdateUnsentMark() {
+    if (auto* mark = Get<Pelta::MText>(kUnsentMarkId)) mark->SetTitle(writes_.Mark(currentTab_).c_str());
+}
+
+void KeyboardDlg::OnWriteOutcome(int task, WriteFailure failure) {
+    std::optional<std::u16string> message = writes_.Record(task, failure);
+    UpdateUnsentMark();
+    if (!message) return;
+    pendingNotices_.emplace_back(texts_.GetLanguageText(kTextNotOnKeyboard), std::move(*message));
+    // Inside a wait (or another box) it is said once that has returned, never under it.
+    if (modalDepth_ == 0) AfterModal();
+}
+
+void KeyboardDlg::ShowOtherKeyboard(int deviceType) {
+    if (Status loaded = session_.Info().LoadModel(deviceType); !loaded) {
+        ShowError(loaded);
+        return;
+    }
+    session_.Queue(kSelectModel);
+    session_.Queue(kDeviceArrived); // its pages open as on any connection
+    std::u16string name;
+    for (const ModelRecord& m : session_.Info().Models())
+        if (m.deviceType == deviceType) name = m.name;
+    std::u16string text = texts_.GetLanguageText(kTextUnplugged) + u"\n" + texts_.GetLanguageText(kTextOtherShown);
+    if (const size_t at = text.find(u"%s"); at != std::u16string::npos) text.replace(at, 2, name);
+    pendingNotices_.emplace_back(texts_.GetLanguageText(kTextKeyboardCaption), std::move(text));
+    if (modalDepth_ == 0) AfterModal();
+}
+
+void KeyboardDlg::AfterModal() {
+    // A close asked meanwhile is finished by its timer, once no modal run is left.
+    if (modalDepth_ != 0 || closing_ || pendingNotices_.empty()) return;
+    ui_.Post([this] {
+        if (modalDepth_ != 0 || closing_ || pendingNotices_.empty() || !GetSafeHwnd()) return;
+        // Notices of one caption in one box.
+        const std::u16string caption = pendingNotices_.front().first;
+        std::u16string text;
+        for (auto it = pendingNotices_.begin(); it != pendingNotices_.end();)
+            if (it->first == caption) {
+                text += (text.empty() ? u"" : u"\n") + it->second;
+                it = pendingNotices_.erase(it);
+            } else {
+                ++it;
+            }
+        noticeOpen_ = true;
+        ShowMessageText(text, caption, kOneButton); // shows the next ones when it returns
+        noticeOpen_ = false;
+    });
 }
 
 void KeyboardDlg::OnDeviceChosen() {
     auto* list = Get<Pelta::CDeviceCtrl>(kDeviceListId);
     auto* tabs = Get<Pelta::MTabCtrl>(kTabStripId);
     if (!list || !tabs) return;
+    // A model that is only listed has no keyboard behind it: its pages would offer changes that
+    // could reach no keyboard, as if one were there.
+    const int pressed = list->GetCurDeviceType();
+    bool connected = false;
+    for (const Pelta::DeviceItem& item : list->GetItems())
+        connected |= item.deviceType == pressed && item.state == Pelta::DEVICE_CONNECTED;
+    if (!connected) return;
     SetTabStripShown(true);
     const int loaded = session_.Info().Model().deviceType;
     const KeyboardFamily family = FamilyForDeviceType(loaded);
@@ -395,12 +460,25 @@ void KeyboardDlg::OnCloseButton() {
 void KeyboardDlg::RequestClose() {
     if (!GetSafeHwnd()) return;
     closing_ = true;
-    if (modalDepth_ > 0) {
-        // A box or a wait runs inside a page's handler: the window goes once it has returned.
+    if (modalDepth_ > 0 || !Pelta::MWindow::ModalWindows().empty()) {
+        // Every dialog goes first, answered "cancel" (the key assignment, the close behaviour, a
+        // box); a running job's wait ends with its job. The window follows once the last modal
+        // run has returned, so that no dialog is left on screen without its window.
         closeAfterModal_ = true;
-        if (box_) box_->DoCancel();
+        std::vector<Pelta::HWND> keep;
+        if (wait_ && wait_->GetSafeHwnd()) keep.push_back(wait_->GetSafeHwnd());
+        Pelta::MWindow::CloseModalWindows(kAnswerNo, keep);
+        SetTimer(kCloseTimer, kCloseCheckMs);
         return;
     }
+    FinishClose();
+}
+
+void KeyboardDlg::OnTimer(unsigned id) {
+    if (id != kCloseTimer || !closeAfterModal_) return;
+    if (modalDepth_ > 0 || !Pelta::MWindow::ModalWindows().empty()) return;
+    KillTimer(kCloseTimer);
+    closeAfterModal_ = false;
     FinishClose();
 }
 
@@ -433,6 +511,7 @@ void KeyboardDlg::ApplyFrameTexts() {
     // The close button's tip follows the close behaviour, which sets it itself.
     for (auto [id, text] : {std::pair{kMinimiseId, kTextMinimise}, std::pair{kWebsiteId, kTextWebsite}})
         if (auto* button = Get<Pelta::MControlFont>(id)) button->SetTooltip(texts_.GetLanguageText(text).c_str());
+    if (auto* list = Get<Pelta::CDeviceCtrl>(kDeviceListId)) list->SetNoAccessNote(texts_.GetLanguageText(kTextNoAccessNote));
     manager_.Invalidate();
 }
 
@@ -455,13 +534,12 @@ int KeyboardDlg::ShowMessageText(const std::u16string& text, const std::u16strin
     CUIMessageBox* outer = box_;
     box_ = &box;
     ++modalDepth_;
-    const int answer = box.Run(GetSafeHwnd());
+    // Over the dialog that is open (a key assignment), so that the focus goes back to it.
+    const std::vector<Pelta::HWND> modal = Pelta::MWindow::ModalWindows();
+    const int answer = box.Run(modal.empty() ? GetSafeHwnd() : modal.back());
     --modalDepth_;
     box_ = outer;
-    if (closeAfterModal_ && modalDepth_ == 0) {
-        closeAfterModal_ = false;
-        ui_.Post([this] { FinishClose(); });
-    }
+    AfterModal();
     return answer;
 }
 
@@ -482,10 +560,7 @@ void KeyboardDlg::QueueAndWait(int task) {
     ++modalDepth_;
     wait_->ShowWait(GetSafeHwnd());
     --modalDepth_;
-    if (closeAfterModal_ && modalDepth_ == 0) {
-        closeAfterModal_ = false;
-        ui_.Post([this] { FinishClose(); });
-    }
+    AfterModal();
 }
 
 void KeyboardDlg::OnJobsFinished(uint64_t ticket) {
@@ -494,8 +569,13 @@ void KeyboardDlg::OnJobsFinished(uint64_t ticket) {
 }
 
 void KeyboardDlg::CloseSecondaryWindows() {
-    if (box_) box_->DoCancel();
-    // The wait dialog ends when its job has left the queue; a vanished keyboard drops the job.
+    // Every dialog and menu tied to the keyboard that came or went closes, answered "cancel". The
+    // wait dialog ends when its job has left the queue (a vanished keyboard drops the job); a
+    // message saying what did not reach the keyboard stays until it is read.
+    std::vector<Pelta::HWND> keep;
+    if (wait_ && wait_->GetSafeHwnd()) keep.push_back(wait_->GetSafeHwnd());
+    if (noticeOpen_ && box_ && box_->GetSafeHwnd()) keep.push_back(box_->GetSafeHwnd());
+    Pelta::MWindow::CloseModalWindows(kAnswerNo, keep);
     if (wait_) wait_->CheckDone();
 }
 
@@ -545,10 +625,9 @@ void KeyboardDlg::SetDeviceState(int deviceType, int state) {
 }
 
 void KeyboardDlg::SetStatusText(const std::u16string& text) {
-    // The home page's heading says whether a keyboard is there; the line below it is kept for
-    // what needs explaining (a keyboard this user may not open).
+    // The home page's heading says whether a keyboard is there; the access help below the list
+    // explains a keyboard this user may not open (AccessPage).
     if (auto* heading = Get<Pelta::MText>(kHomeHeadingId)) heading->SetTitle(text.c_str());
-    if (auto* status = Get<Pelta::MText>(kStatusId)) status->SetTitle(u"");
 }
 
 void KeyboardDlg::SelectTabItem(int item) {
@@ -573,13 +652,14 @@ void KeyboardDlg::ShowDisconnected(bool /*hideTopArea*/) {
     if (Pelta::MControl* icon = GetControl(kConnectionIconId)) icon->SetVisible(0);
 }
 
+AccessPage* KeyboardDlg::Access() const {
+    for (const PageEntry& entry : pages_)
+        if (auto* access = dynamic_cast<AccessPage*>(entry.page.get())) return access;
+    return nullptr;
+}
+
 void KeyboardDlg::ShowInaccessible(const std::vector<InaccessibleInterface>& interfaces) {
-    if (interfaces.empty()) return;
-    char ids[32];
-    std::snprintf(ids, sizeof ids, "%04x:%04x", interfaces.front().vendorId, interfaces.front().productId);
-    const std::u16string hint = Utf8ToWide(std::string("Keyboard ") + ids +
-                                           " found, but this user may not open it. Install the udev rule: " + kUdevRuleHint);
-    if (auto* status = Get<Pelta::MText>(kStatusId)) status->SetTitle(hint.c_str());
+    if (AccessPage* access = Access()) access->Show(interfaces);
 }
 
 std::string KeyboardDlg::DescribeState() const {
@@ -605,14 +685,23 @@ std::string KeyboardDlg::DescribeState() const {
             out << "device " << item.deviceType << " " << item.state << " " << WideToUtf8(item.name) << "\n";
     if (auto* heading = const_cast<KeyboardDlg*>(this)->Get<Pelta::MText>(kHomeHeadingId))
         out << "status " << WideToUtf8(heading->GetTitle()) << "\n";
-    if (auto* status = const_cast<KeyboardDlg*>(this)->Get<Pelta::MText>(kStatusId))
-        out << "hint " << WideToUtf8(status->GetTitle()) << "\n";
+    if (const AccessPage* access = Access()) out << access->Describe();
     out << "wait " << (wait_ && wait_->GetSafeHwnd() ? 1 : 0) << "\n";
     // The worker disables the window while a job runs; input then is dropped, as on any desktop.
     out << "enabled " << (IsWindowEnabled() ? 1 : 0) << "\n";
     out << "paints " << const_cast<KeyboardDlg*>(this)->GetPaintManager().PaintCount() << "\n";
     out << "ticks " << const_cast<KeyboardDlg*>(this)->GetPaintManager().TickCount() << "\n";
     out << "messagebox " << (box_ ? 1 : 0) << "\n";
+    // Dialogs in a modal run over the window (key assignment, close behaviour, boxes, wait).
+    out << "modal " << Pelta::MWindow::ModalWindows().size() << "\n";
+    if (box_) {
+        std::string text = WideToUtf8(box_->Text());
+        std::replace(text.begin(), text.end(), '\n', ' '); // one line per fact
+        out << "messagebox-text " << text << "\n";
+    }
+    out << writes_.Describe() << "\n";
+    if (auto* mark = const_cast<KeyboardDlg*>(this)->Get<Pelta::MText>(kUnsentMarkId))
+        out << "mark " << WideToUtf8(mark->GetTitle()) << "\n";
     return out.str();
 }
 

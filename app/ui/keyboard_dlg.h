@@ -7,6 +7,7 @@
 #include "app/device/hid_device_list.h"
 #include "app/ui/page_host.h"
 #include "app/ui/pages.h"
+#include "app/ui/write_outcomes.h"
 #include "pelta/core/dialog.h"
 
 #include <functional>
@@ -20,6 +21,7 @@ namespace vantrel::ui {
 
 class WaitDlg;
 class CUIMessageBox;
+class AccessPage;
 
 // Control ids of the frame and the home page.
 enum FrameId : unsigned {
@@ -30,9 +32,9 @@ enum FrameId : unsigned {
     kPageTitleId = 39,
     kPageIconId = 40,
     kCloseId = 41,
+    kUnsentMarkId = 43, // what the shown page has that is not on the keyboard
     kMinimiseId = 42,
     kWebsiteId = 44,
-    kStatusId = 45,
     kBatteryId = 46,
     kConnectionIconId = 47,
     kTabBackgroundId = 48,
@@ -83,7 +85,11 @@ public:
     virtual void ShowConnected(const std::u16string& title, const std::u16string& picture);
     virtual void ShowDisconnected(bool hideTopArea);
     void ShowInaccessible(const std::vector<InaccessibleInterface>& interfaces);
+    // The shown keyboard went, this one stays: load it, show its pages and say so.
+    void ShowOtherKeyboard(int deviceType);
     void CloseSecondaryWindows();
+    // A write job ended (task code, why the keyboard did not take it, or kNone).
+    void OnWriteOutcome(int task, WriteFailure failure);
 
     // --- MDialog ---------------------------------------------------------------------------
     int OnInitDialog() override;
@@ -91,7 +97,7 @@ public:
     void UISize(Pelta::CRect client) override;
     long OnMessage(unsigned id, unsigned code, unsigned wParam, long lParam) override;
     long OnWindowMessage(unsigned msg, unsigned wParam, long lParam) override;
-    void OnTimer(unsigned) override {}
+    void OnTimer(unsigned id) override;
 
     // --- PageHost --------------------------------------------------------------------------
     Pelta::MDialog& Window() override { return *this; }
@@ -134,6 +140,10 @@ private:
     void SetTabStripShown(bool shown);
     void UpdateAnimationTick();
     void FinishClose();
+    // A modal box or wait returned: a close asked meanwhile goes on, a failure waiting is shown.
+    void AfterModal();
+    void UpdateUnsentMark();
+    AccessPage* Access() const;
     template <typename T> T* Get(unsigned id) const { return static_cast<T*>(GetControl(id)); }
 
     Session& session_;
@@ -146,6 +156,10 @@ private:
     std::map<int, std::unique_ptr<DefaultViewSink>> defaultSinks_;
     int currentTab_ = kHomeTab;
     std::u16string website_;
+    WriteOutcomes writes_{texts_};
+    // Messages about the keyboards themselves, shown once no box or wait runs; each is kept
+    // through the sweep of secondary windows (caption, text).
+    std::vector<std::pair<std::u16string, std::u16string>> pendingNotices_;
 
     // The open wait dialog (at most one) and the jobs known to be finished.
     std::unique_ptr<WaitDlg> wait_;
@@ -157,6 +171,9 @@ private:
     bool closing_ = false;
     bool ticking_ = false;
     bool closeAfterModal_ = false;
+    bool noticeOpen_ = false;
+    static constexpr unsigned kCloseTimer = 0x434C;
+    static constexpr unsigned kCloseCheckMs = 50;
 };
 
 } // namespace vantrel::ui

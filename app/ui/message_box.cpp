@@ -5,9 +5,12 @@
 #include "pelta/controls/static_text.h"
 #include "pelta/core/manager.h"
 
+#include <algorithm>
+
 namespace vantrel::ui {
 
 namespace {
+constexpr int kCharsPerLine = 34, kLinesInBox = 5, kLineHeight = 20;
 constexpr unsigned kCaptionId = 31, kTextId = 32, kFirstButton = 33, kSecondButton = 34;
 constexpr Pelta::ARGB kWhite = 0xFFFFFFFF;
 
@@ -36,7 +39,7 @@ int CUIMessageBox::OnInitDialog() {
 void CUIMessageBox::InitUI(Pelta::CRect client) {
     SetLayeredWindow(1);
     const int right = client.right, bottom = client.bottom;
-    const int h = (client.bottom - client.top) / 2, m = (client.right - client.left) / 2;
+    const int m = (client.right - client.left) / 2;
     if (auto* caption = static_cast<Pelta::MText*>(
             CreateControl(u"MText", kCaptionId, {20, 15, right - 20, 40}, caption_, 1, 1))) {
         caption->SetFont(u"", 16, 0);
@@ -44,7 +47,9 @@ void CUIMessageBox::InitUI(Pelta::CRect client) {
         caption->SetTextColor(kWhite);
     }
     if (auto* text = static_cast<Pelta::MText*>(
-            CreateControl(u"MText", kTextId, {20, h - 30, right - 20, h + 30}, text_, 1, 1))) {
+            // All the room between the caption and the buttons, centred there as a 60-pixel band
+            // would be: a message of several lines (a cause, a file name) is never cut.
+            CreateControl(u"MText", kTextId, {20, 45, right - 20, bottom - 45}, text_, 1, 1))) {
         text->SetFont(u"", 16, 0);
         text->SetAlignment(1, 4);
         text->EnableMultiLine(1);
@@ -81,7 +86,13 @@ int ShowMessageBox(Pelta::HWND parent, const std::u16string& text, const std::u1
 int CUIMessageBox::Run(Pelta::HWND parent) {
     LoadBKImage(u"bk_prompt.png");
     SetBackMode(Pelta::BACK_MODE_FRAME, 30);
-    if (!Create(parent, u"MessageBox", 0x96020000, Pelta::WS_EX_TOOLWINDOW, Pelta::CRect{0, 0, kWidth, kHeight}))
+    // Taller for a text of more lines than the standard box holds (about 34 characters a line).
+    int lines = 1, column = 0;
+    for (char16_t c : text_) {
+        if (c == u'\n' || ++column > kCharsPerLine) ++lines, column = 0;
+    }
+    const int height = kHeight + std::max(0, lines - kLinesInBox) * kLineHeight;
+    if (!Create(parent, u"MessageBox", 0x96020000, Pelta::WS_EX_TOOLWINDOW, Pelta::CRect{0, 0, kWidth, height}))
         return kAnswerNo; // no window: nobody said yes
     CenterWindow();
     const unsigned result = ShowModal(Pelta::SW_SHOW);

@@ -1,6 +1,7 @@
 #include "app/ui/pages.h"
 
 #include "app/session/session.h"
+#include "app/ui/access_page.h"
 #include "app/ui/file_chooser_factory.h"
 #include "app/ui/key_page.h"
 #include "app/ui/light_page.h"
@@ -14,6 +15,7 @@ namespace vantrel::ui {
 std::vector<PageEntry> MakePages(PageHost& host) {
     std::vector<PageEntry> pages;
     // One line per page.
+    pages.push_back({kHomeTab, std::make_unique<AccessPage>(host)});
     pages.push_back({kKeysTab, std::make_unique<KeyPage>(host)});
     pages.push_back({kMacrosTab, std::make_unique<MacroPage>(host)});
     pages.push_back({kLightTab, std::make_unique<LightPage>(host)});

@@ -1,12 +1,16 @@
 #include "app/ui/window_view.h"
 
 #include "app/core/device_task_queue.h"
+#include "app/core/language.h"
 #include "app/core/text_encoding.h"
 #include "app/ui/keyboard_dlg.h"
 
 #include <filesystem>
 
 namespace vantrel::ui {
+namespace {
+constexpr int kTextCheckFailed = 783;
+} // namespace
 
 WindowView::WindowView(UiThread& ui, std::FILE* log, const LanguageTexts* texts)
     : ui_(ui), lines_(log, texts), writeLines_(log != nullptr), texts_(texts) {}
@@ -108,6 +112,10 @@ void WindowView::ShowInaccessible(const std::vector<InaccessibleInterface>& inte
     Show([=](KeyboardDlg& w) { w.ShowInaccessible(interfaces); });
 }
 
+void WindowView::ShowOtherKeyboard(int deviceType) {
+    Show([deviceType](KeyboardDlg& w) { w.ShowOtherKeyboard(deviceType); });
+}
+
 void WindowView::SetUpgradeStatus(int button) {
     if (UpdatePage* page = updatePage_) ui_.Post([page, button] { page->SetUpgradeStatus(button); });
 }
@@ -120,6 +128,20 @@ int WindowView::ShowMessageBox(int text, int caption, int buttons) {
         return window_->ShowMessageBox(text, caption, buttons);
     });
     return answer.value_or(buttons == kTwoButtons ? kAnswerNo : kAnswerYes);
+}
+
+void WindowView::ShowError(const Status& failure) {
+    // A download, unpack or start that failed: a box over the window naming the file and cause.
+    Show([failure](KeyboardDlg& w) { w.ShowError(failure); });
+}
+
+void WindowView::ShowCheckFailure(int caption, const Status& failure) {
+    Show([caption, failure](KeyboardDlg& w) {
+        std::u16string text = w.Texts().GetLanguageText(kTextCheckFailed);
+        const std::u16string cause = Utf8ToWide(failure.message());
+        if (const size_t at = text.find(u"%s"); at != std::u16string::npos) text.replace(at, 2, cause);
+        w.ShowMessageText(text, w.Texts().GetLanguageText(caption), kOneButton);
+    });
 }
 
 void WindowView::Progress(int percent) {
@@ -140,6 +162,11 @@ void WindowView::ReloadLightingPage() {
 }
 void WindowView::LoadMusicLayers() {
     Show([](KeyboardDlg& w) { w.Broadcast(ReloadReason::kLighting, nullptr); });
+}
+
+void WindowView::ReportWrite(int task, WriteFailure failure) {
+    if (writeLines_) lines_.ReportWrite(task, failure);
+    Show([=](KeyboardDlg& w) { w.OnWriteOutcome(task, failure); });
 }
 
 void WindowView::ReportConnection(const std::u16string& model, int kind, bool found) {

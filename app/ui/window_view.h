@@ -60,11 +60,14 @@ public:
     void ShowConnected(const std::u16string& title, const std::u16string& picture) override;
     void ShowDisconnected(bool hideTopArea) override;
     void ShowInaccessible(const std::vector<InaccessibleInterface>& interfaces) override;
+    void ShowOtherKeyboard(int deviceType) override;
 
     // UpdatePage
     void SetUpgradeStatus(int button) override;
     int ShowMessageBox(int text, int caption, int buttons) override;
     void Progress(int percent) override;
+    void ShowError(const Status& failure) override;
+    void ShowCheckFailure(int caption, const Status& failure) override;
 
     // SyncHooks: the pages read the stored state again.
     void ReloadMacroList() override;
@@ -74,6 +77,7 @@ public:
     void LoadMusicLayers() override;
 
     void ReportConnection(const std::u16string& model, int kind, bool found) override;
+    void ReportWrite(int task, WriteFailure failure) override;
 
 private:
     template <typename F> void Show(F&& f);

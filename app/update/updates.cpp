@@ -104,6 +104,10 @@ void Updates::CheckSoftwareUpdate() {
         installed = sources_.installedVersion;
     }
     auto latest = FetchVersion(base);
+    {
+        MutexLock lock(mutex_);
+        softwareCheck_ = lastFailure_;
+    }
     if (!latest) return;
     const int result = CompareVersions(installed, *latest);
     {
@@ -229,10 +233,23 @@ void Updates::RunFirmwareTool(const std::function<void()>& closeInterfaces, cons
 }
 
 void Updates::OnSoftwareButton() {
-    if (SoftwareUpdateMarked())
+    if (SoftwareUpdateMarked()) {
         queue_.Queue(kDownloadSoftware);
-    else
+        return;
+    }
+    Status failed;
+    {
+        MutexLock lock(mutex_);
+        failed = softwareCheck_;
+    }
+    if (failed.ok()) {
         page_.ShowMessageBox(kNoSoftwareUpdateText, kSoftwareCaption, kOneButton);
+        return;
+    }
+    // Not knowing is not "the latest version". The network may be back: check again, so that a
+    // newer version is announced as the start's check would have.
+    page_.ShowCheckFailure(kSoftwareCaption, failed);
+    queue_.Queue(kCheckSoftwareUpdate);
 }
 
 void Updates::OnFirmwareButton() {

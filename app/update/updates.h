@@ -53,6 +53,9 @@ public:
     virtual void Progress(int /*percent*/) {}
     // A download the user asked for failed: the address or file and the cause.
     virtual void ShowError(const Status& /*failure*/) {}
+    // The button was pressed but the last check could not reach the server: say that, and why,
+    // instead of "you have the latest version".
+    virtual void ShowCheckFailure(int /*caption*/, const Status& failure) { ShowError(failure); }
 };
 
 struct UpdateSources {
@@ -113,6 +116,8 @@ private:
     std::u16string latestSoftware_ GUARDED_BY(mutex_), latestFirmware_ GUARDED_BY(mutex_);
     bool softwareMarked_ GUARDED_BY(mutex_) = false, firmwareMarked_ GUARDED_BY(mutex_) = false;
     Status lastFailure_ GUARDED_BY(mutex_);
+    Status softwareCheck_ GUARDED_BY(mutex_); // why the last software check failed
+
 };
 
 } // namespace vantrel

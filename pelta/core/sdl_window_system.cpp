@@ -127,6 +127,9 @@ unsigned VirtualKeyFromSdl(int key) {
 std::unique_ptr<SdlWindowSystem> SdlWindowSystem::Open() {
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    // Only a desktop's drivers: an off-screen or console one would run windows nobody sees. The
+    // environment variable, when set, still picks any driver by name.
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11,wayland", SDL_HINT_DEFAULT);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
     // On X11 the window's surface is shared memory that takes our partial updates as they are.
     // The texture path SDL would pick instead re-sends the whole window through OpenGL on every

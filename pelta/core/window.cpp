@@ -1,5 +1,6 @@
 #include "pelta/core/window.h"
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <set>
@@ -103,6 +104,29 @@ void ClosePopupsOtherThan(HWND pressed) {
 }
 } // namespace
 
+namespace {
+std::mutex modalMutex;
+std::vector<HWND> modalWindows; // outermost first
+} // namespace
+
+std::vector<HWND> MWindow::ModalWindows() {
+    std::lock_guard lock(modalMutex);
+    return modalWindows;
+}
+
+void MWindow::CloseModalWindows(unsigned result, const std::vector<HWND>& keep) {
+    std::vector<HWND> closing = ModalWindows();
+    for (auto it = closing.rbegin(); it != closing.rend(); ++it)
+        if (std::find(keep.begin(), keep.end(), *it) == keep.end())
+            WindowSystem::PostToInstalled({*it, WM_CLOSE, result, 0});
+    std::vector<HWND> menus;
+    {
+        std::lock_guard lock(popupsMutex);
+        menus.assign(popups.begin(), popups.end());
+    }
+    for (HWND h : menus) WindowSystem::PostToInstalled({h, WM_CLOSE, 0, 0});
+}
+
 void MWindow::SetCloseOnOutsidePress(bool close) {
     if (!handle_) return;
     std::lock_guard lock(popupsMutex);
@@ -147,6 +171,11 @@ unsigned MWindow::ShowModal(int showCommand) {
     if (MWindow* o = Manager::FindWnd(owner)) o->EnableWindow(false);
     WindowSystem& system = WindowSystem::Current();
     inModal_ = true;
+    const HWND self = handle_;
+    {
+        std::lock_guard lock(modalMutex);
+        modalWindows.push_back(self);
+    }
     unsigned result = 0;
     bool quit = false;
     int quitCode = 0;
@@ -164,6 +193,10 @@ unsigned MWindow::ShowModal(int showCommand) {
     if (MWindow* o = Manager::FindWnd(owner)) {
         o->EnableWindow(true);
         o->SetFocus();
+    }
+    {
+        std::lock_guard lock(modalMutex);
+        modalWindows.erase(std::remove(modalWindows.begin(), modalWindows.end(), self), modalWindows.end());
     }
     if (quit) system.PostQuit(quitCode);
     inModal_ = false;

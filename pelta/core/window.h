@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "pelta/core/window_system.h"
 
@@ -76,6 +77,12 @@ public:
     // Popups: a press in any other window of the process closes this one (posted WM_CLOSE). Losing
     // activation does the same where the desktop reports it; this also works without a window manager.
     void SetCloseOnOutsidePress(bool close);
+
+    // The windows in a modal run now, outermost first (any thread may ask).
+    static std::vector<HWND> ModalWindows();
+    // Posts WM_CLOSE with `result` as wParam to every window in a modal run but those in `keep`,
+    // innermost first, and closes the open popups (menus). Any thread.
+    static void CloseModalWindows(unsigned result, const std::vector<HWND>& keep = {});
 
     // Hands a queued message to its window (dropped when the window is gone, and input to a
     // disabled window is dropped as the desktop would).

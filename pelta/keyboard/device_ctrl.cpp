@@ -5,6 +5,13 @@
 #include "pelta/keyboard/draw_support.h"
 
 namespace Pelta {
+namespace {
+
+constexpr uint32_t kNoAccessColour = 0xFFE0A040;
+
+bool Pressable(int state) { return state == DEVICE_CONNECTED || state == DEVICE_LISTED; }
+
+} // namespace
 
 CDeviceCtrl::CDeviceCtrl(MObject* parent, unsigned id, CRect rect, const std::u16string& title, int visible,
                          int enabled)
@@ -29,12 +36,15 @@ void CDeviceCtrl::SetDeviceState(int deviceType, int state) {
         for (size_t i = 0; i < items_.size(); ++i)
             if (items_[i]->deviceType == deviceType) {
                 items_[i]->state = state;
-                if (state != DEVICE_HIDDEN) currentIndex_ = static_cast<int>(i);
+                if (Pressable(state)) currentIndex_ = static_cast<int>(i);
                 break;
             }
         connected_ = 0;
-        for (const auto& item : items_)
+        noAccess_ = 0;
+        for (const auto& item : items_) {
             if (item->state == DEVICE_CONNECTED) ++connected_;
+            if (item->state == DEVICE_NO_ACCESS) ++noAccess_;
+        }
         LayoutLocked();
     }
     UpdateControl(1, 0);
@@ -44,6 +54,7 @@ void CDeviceCtrl::ResetAllState() {
     {
         std::lock_guard lock(lock_);
         for (const auto& item : items_) item->state = DEVICE_HIDDEN;
+        noAccess_ = 0;
         LayoutLocked();
     }
     UpdateControl(1, 0);
@@ -65,8 +76,17 @@ void CDeviceCtrl::ClearList() {
         std::lock_guard lock(lock_);
         items_.clear();
         connected_ = 0;
+        noAccess_ = 0;
         hovered_ = -1;
         currentIndex_ = -1;
+    }
+    UpdateControl(1, 0);
+}
+
+void CDeviceCtrl::SetNoAccessNote(const std::u16string& note) {
+    {
+        std::lock_guard lock(lock_);
+        noAccessNote_ = note;
     }
     UpdateControl(1, 0);
 }
@@ -97,8 +117,8 @@ void CDeviceCtrl::SetControlRect(CRect rect) {
 void CDeviceCtrl::LayoutLocked() {
     CRect row(0, 0, rect_.Width(), kRowHeight);
     for (const auto& item : items_) item->rect = {};
-    if (connected_ == 0) return; // nothing is drawn, so nothing can be hit
-    for (int pass : {DEVICE_CONNECTED, DEVICE_LISTED})
+    if (connected_ == 0 && noAccess_ == 0) return; // nothing is drawn, so nothing can be hit
+    for (int pass : {DEVICE_CONNECTED, DEVICE_NO_ACCESS, DEVICE_LISTED})
         for (const auto& item : items_)
             if (item->state == pass) {
                 item->rect = row;
@@ -109,7 +129,7 @@ void CDeviceCtrl::LayoutLocked() {
 int CDeviceCtrl::HitLocked(CPoint pt) const {
     for (size_t i = 0; i < items_.size(); ++i) {
         const DeviceItem& item = *items_[i];
-        if (item.state != DEVICE_HIDDEN && item.rect.Offset(rect_.left, rect_.top).PtInRect(pt))
+        if (Pressable(item.state) && item.rect.Offset(rect_.left, rect_.top).PtInRect(pt))
             return static_cast<int>(i);
     }
     return -1;
@@ -123,7 +143,7 @@ bool CDeviceCtrl::TrackLocked(CPoint pt, CursorKind& cursor) {
         return before != hovered_;
     }
     if (hovered_ >= 0 && hovered_ < static_cast<int>(items_.size()) &&
-        items_[static_cast<size_t>(hovered_)]->state != DEVICE_HIDDEN &&
+        Pressable(items_[static_cast<size_t>(hovered_)]->state) &&
         items_[static_cast<size_t>(hovered_)]->rect.Offset(rect_.left, rect_.top).PtInRect(pt)) {
         cursor = CursorKind::Hand;
         return false;
@@ -169,14 +189,17 @@ void CDeviceCtrl::DrawControl(cairo_t* cr, CRect) {
         ContextPtr cache(cairo_create(GetMemSurface()));
         KeyboardDraw::CopyBackground(cache.get(), cr, rect_, 0);
         std::lock_guard lock(lock_);
-        if (connected_ > 0) {
+        if (connected_ > 0 || noAccess_ > 0) {
             const FontSpec font = GetFontSpec();
-            for (int pass : {DEVICE_CONNECTED, DEVICE_LISTED})
+            for (int pass : {DEVICE_CONNECTED, DEVICE_NO_ACCESS, DEVICE_LISTED})
                 for (const auto& item : items_) {
                     if (item->state != pass || item->rect.IsRectEmpty()) continue;
                     DrawFrameGrid(cache.get(), pass == DEVICE_CONNECTED ? 1 : 0, item->rect, kGridBorder);
-                    MRender::DrawText(cache.get(), item->rect, item->name,
-                                      pass == DEVICE_CONNECTED ? textColour_ : 0xFF808080, font, {1, 4});
+                    const bool blocked = pass == DEVICE_NO_ACCESS;
+                    const std::u16string text =
+                        blocked && !noAccessNote_.empty() ? item->name + u" \u2014 " + noAccessNote_ : item->name;
+                    const uint32_t colour = pass == DEVICE_CONNECTED ? textColour_ : blocked ? kNoAccessColour : 0xFF808080;
+                    MRender::DrawText(cache.get(), item->rect, text, colour, font, {1, 4});
                 }
         }
         cairo_surface_flush(GetMemSurface());

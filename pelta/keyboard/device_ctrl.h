@@ -1,17 +1,19 @@
 // CDeviceCtrl: the list of keyboard models, connected ones first and listed ones greyed.
 //
-// Entry states: 0 DEVICE_HIDDEN (not drawn, not clickable), 1 DEVICE_CONNECTED, 2 DEVICE_LISTED.
+// Entry states: 0 DEVICE_HIDDEN (not drawn, not clickable), 1 DEVICE_CONNECTED, 2 DEVICE_LISTED,
+// 3 DEVICE_NO_ACCESS (found but may not be opened: drawn with its note, not clickable).
 //   operation                 | effect
 //   AddDevice(.., listed)     | new entry in state 2 when listed, else 0; no repaint
-//   SetDeviceState(type, s)   | first entry of that type gets s; s != 0 makes it the current device;
+//   SetDeviceState(type, s)   | first entry of that type gets s; s 1 or 2 makes it the current device;
 //                             | connected count recounted; repaint (content)
 //   ResetAllState()           | every entry 0; count and current device kept; repaint (content)
 //   ClearList()               | no entries; count 0, hovered and current -1; repaint (content)
 //   move over a drawn entry   | hovered := that entry (hand cursor); repaint (content) when it changed
 //   move elsewhere / outside  | hovered := -1 (arrow cursor); repaint (content) when it changed
 //   press on a drawn entry    | current := it; NOTIFY_PRESS (index, 0)
-// Rows are laid out whenever the states change: nothing while the connected count is 0, else one
-// row per connected entry, then one per listed entry, in the order added. Disabled: no input.
+// Rows are laid out whenever the states change: nothing while no entry is connected or without
+// access, else one row per connected entry, then one per entry without access, then one per listed
+// entry, in the order added. Disabled: no input.
 //
 // Threads: the entry list has its own lock, so a device thread may change states while the window
 // paints; notifications and repaint requests are made after the lock is released.
@@ -26,7 +28,7 @@
 
 namespace Pelta {
 
-enum DeviceState : int { DEVICE_HIDDEN = 0, DEVICE_CONNECTED = 1, DEVICE_LISTED = 2 };
+enum DeviceState : int { DEVICE_HIDDEN = 0, DEVICE_CONNECTED = 1, DEVICE_LISTED = 2, DEVICE_NO_ACCESS = 3 };
 
 struct DeviceItem {
     std::u16string name;
@@ -52,6 +54,8 @@ public:
     int GetCurDeviceType() const;
     int GetConnectCount() const;
     void ClearList();
+    // The words drawn after the name of an entry without access ("not accessible").
+    void SetNoAccessNote(const std::u16string& note);
 
     // For tests and the host: a copy of the entries and the hovered / current indexes.
     std::vector<DeviceItem> GetItems() const;
@@ -75,6 +79,8 @@ private:
     int connected_ = 0;
     int hovered_ = -1;
     int currentIndex_ = -1;
+    int noAccess_ = 0;
+    std::u16string noAccessNote_;
 };
 
 void RegisterDeviceCtrl();

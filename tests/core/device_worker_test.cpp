@@ -36,6 +36,7 @@ public:
     void DownloadFirmwareTool() override { Add("download-tool"); }
     void RunFirmwareTool() override { Add("run-tool"); }
     void StreamLiveFrame() override { Add("frame"); }
+    void Dropped(int task) override { Add("dropped:" + std::to_string(task)); }
 
     std::string Trace() {
         std::lock_guard lock(mutex_);
@@ -92,9 +93,11 @@ TEST_P(DeviceWorkerTaskTest, RunsOneTaskAndRemovesIt) {
 INSTANTIATE_TEST_SUITE_P(
     Worker, DeviceWorkerTaskTest,
     ::testing::Values(
-        // Without a keyboard, device tasks are dropped untouched; scans and the software check run.
-        TaskCase{kWriteKeys, false, 100, ""}, TaskCase{kApplyLight, false, 100, ""},
-        TaskCase{kWriteKeyColours, false, 100, ""}, TaskCase{kFactoryReset, false, 100, ""},
+        // Without a keyboard, device tasks are dropped untouched, writes said to be dropped; scans
+        // and the software check run.
+        TaskCase{kWriteKeys, false, 100, "dropped:6"}, TaskCase{kApplyLight, false, 100, "dropped:7"},
+        TaskCase{kWriteKeyColours, false, 100, "dropped:8"}, TaskCase{kFactoryReset, false, 100, "dropped:10"},
+        TaskCase{kSyncDevice, false, 100, ""}, TaskCase{kCheckFirmwareUpdate, false, 100, ""},
         TaskCase{kInitialScan, false, 100, "scan audio"}, TaskCase{kDeviceArrived, false, 100, "scan"},
         TaskCase{kDeviceRemoved, false, 100, "scan"}, TaskCase{kCheckSoftwareUpdate, false, 100, "software"},
         // With a keyboard, every task runs between disabling and enabling the window.

@@ -28,7 +28,7 @@ class ConnectionTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::filesystem::create_directories(dir_ / "language");
-        ASSERT_TRUE(WriteFileAtomically(dir_ / "language" / "1033.lan", "[KB.DIALOG]\n51=Keyboard\n60=Found\n61=None\n"));
+        ASSERT_TRUE(WriteFileAtomically(dir_ / "language" / "1033.lan", "[KB.DIALOG]\n51=Keyboard\n60=Found\n61=None\n760=No access\n"));
         std::filesystem::copy(std::filesystem::path(VANTREL_SOURCE_DIR) / "data" / "config.xml", dir_ / "config.xml");
         std::filesystem::copy(std::filesystem::path(VANTREL_SOURCE_DIR) / "data" / "layouts", dir_ / "layouts");
         info_.LoadConfiguration();
@@ -81,6 +81,34 @@ TEST_F(ConnectionTest, NoticesQueueScansOnlyForConfiguredConnections) {
     }
 }
 
+// A keyboard this user may not open is listed as such, never as "no keyboard"; the change notice
+// udev sends once a rule grants access ("udevadm trigger") connects it without a plug.
+TEST_F(ConnectionTest, KeyboardWithoutAccessIsListedAndAChangeNoticeConnectsIt) {
+    hid_.SetNoticeHandler([this](DeviceNotice notice, const std::string& path) { connection_.OnDeviceChange(notice, path); });
+    hid_.DenyOpen(keyboard_, true);
+    hid_.Plug(keyboard_, 0);
+    EXPECT_EQ(Drain(), std::vector<int>{kDeviceArrived});
+    ScanAndApply();
+    EXPECT_FALSE(connection_.DeviceFound());
+    EXPECT_EQ(view_.inaccessible, 3u); // its three collections
+    EXPECT_EQ(view_.noAccess, std::set<int>{201});
+    EXPECT_TRUE(view_.connected.empty());
+    EXPECT_NE(view_.Trace().find("status No access"), std::string::npos);
+
+    hid_.DenyOpen(keyboard_, false);
+    hid_.Trigger(keyboard_);
+    EXPECT_EQ(Drain(), std::vector<int>{kDeviceArrived});
+    ScanAndApply();
+    EXPECT_TRUE(connection_.DeviceFound());
+    EXPECT_EQ(view_.inaccessible, 0u);
+    EXPECT_EQ(view_.connected, std::set<int>{201});
+    EXPECT_TRUE(view_.noAccess.empty());
+    EXPECT_EQ(Drain(), (std::vector<int>{kCheckFirmwareUpdate, kSyncDevice}));
+    // A change of an interface that is no keyboard of ours starts nothing.
+    connection_.OnDeviceChange(DeviceNotice::kChange, "/sys/devices/usb1/0003:046D:C52B.0001/hidraw/hidraw0");
+    EXPECT_TRUE(Drain().empty());
+}
+
 TEST_F(ConnectionTest, EmptyPatternMatchesEveryArrival) {
     info_.Modes()[0].interfacePattern.clear();
     connection_.OnDeviceChange(true, "/sys/devices/usb1/0003:046D:C52B.0001/hidraw/hidraw0");
@@ -88,7 +116,7 @@ TEST_F(ConnectionTest, EmptyPatternMatchesEveryArrival) {
 }
 
 TEST_F(ConnectionTest, ReceiverUnpluggedWhileCabledStaysConnectedOnCable) {
-    hid_.SetNoticeHandler([this](bool arrival, const std::string& path) { connection_.OnDeviceChange(arrival, path); });
+    hid_.SetNoticeHandler([this](DeviceNotice notice, const std::string& path) { connection_.OnDeviceChange(notice, path); });
     hid_.Plug(keyboard_, 1);
     EXPECT_EQ(Drain(), std::vector<int>{kDeviceArrived});
     ScanAndApply();

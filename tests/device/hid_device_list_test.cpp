@@ -112,6 +112,7 @@ TEST_F(HidDeviceListTest, RetriesOnceAfterItsPause) {
     hid_.With(a, [](SimKeyboard& k) { k.Faults().failWrites = 2; });
     EXPECT_FALSE(link_.WriteOutput65(r.data()));
     EXPECT_EQ(link_.FailedWrites(), 1u);
+    EXPECT_EQ(link_.LastFailure(), WriteFailure::kRefused); // still there: it refused
     hid_.With(a, [](SimKeyboard& k) { k.Faults().failWrites = 2; });
     EXPECT_TRUE(link_.WriteStreamOutput65(r.data())); // a lost live frame is not a failure
 
@@ -160,6 +161,7 @@ TEST_F(HidDeviceListTest, KeyboardVanishingMidTransfer) {
     EXPECT_TRUE(link_.WriteOutput65(r.data()));
     EXPECT_TRUE(link_.WriteOutput65(r.data()));
     EXPECT_FALSE(link_.WriteOutput65(r.data()));
+    EXPECT_EQ(link_.LastFailure(), WriteFailure::kGone); // told apart from a refusal
     Scan(link_, kFamilyAType); // the next scan finds it gone
     EXPECT_EQ(link_.OpenedCount(), 0);
     hid_.Unplug(a, 0);

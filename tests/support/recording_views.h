@@ -49,10 +49,12 @@ public:
     void ResetDeviceStates() override {
         std::lock_guard lock(mutex_);
         connected.clear();
+        noAccess.clear();
     }
     void SetDeviceState(int deviceType, int state) override {
         std::lock_guard lock(mutex_);
-        if (state) connected.insert(deviceType);
+        if (state == kDeviceConnected) connected.insert(deviceType);
+        if (state == kDeviceNoAccess) noAccess.insert(deviceType);
     }
     void SetStatusText(const std::u16string& text) override { Add("status " + WideToUtf8(text)); }
     void SetTabItemVisible(int item, bool visible) override { Add((visible ? "show-tab " : "hide-tab ") + std::to_string(item)); }
@@ -73,6 +75,7 @@ public:
         return out;
     }
     std::set<int> connected;
+    std::set<int> noAccess; // found, but may not be opened
 
 private:
     void Add(const std::string& e) {

@@ -126,6 +126,33 @@ TEST_F(UpdatesTest, SoftwareButton) {
     EXPECT_EQ(Drain(), std::vector<int>{kDownloadSoftware});
 }
 
+// Without the server the button does not claim the latest version: it names the address and the
+// cause, and checks again, so that a server back by then is heard.
+TEST_F(UpdatesTest, SoftwareButtonAfterAFailedCheckSaysWhy) {
+    // Nothing listens on port 1: as without a network.
+    Updates offline(http_, page_, launcher_, queue_, data_.path(), program_.path());
+    offline.SetSources({u"1.0.9", u"http://127.0.0.1:1/sw/", u"", u""});
+    offline.CheckSoftwareUpdate();
+    offline.OnSoftwareButton();
+    EXPECT_EQ(page_.trace.rfind("error ", 0), 0u) << page_.trace;
+    EXPECT_NE(page_.trace.find("127.0.0.1:1/sw/version"), std::string::npos) << page_.trace;
+    EXPECT_EQ(Drain(), std::vector<int>{kCheckSoftwareUpdate});
+
+    updates_.CheckSoftwareUpdate(); // no version file: the server answers 404
+    page_.trace.clear();
+    updates_.OnSoftwareButton();
+    EXPECT_EQ(page_.trace.rfind("error ", 0), 0u) << page_.trace;
+    EXPECT_NE(page_.trace.find(server_.Url("sw/version")), std::string::npos) << page_.trace;
+    EXPECT_EQ(Drain(), std::vector<int>{kCheckSoftwareUpdate});
+
+    Serve("sw/version", "1.0.9"); // reachable again, same version
+    updates_.CheckSoftwareUpdate();
+    page_.trace.clear();
+    updates_.OnSoftwareButton();
+    EXPECT_EQ(page_.trace, "box 175/156/0; ");
+    EXPECT_TRUE(queue_.Empty());
+}
+
 TEST_F(UpdatesTest, VerifiedPackageIsUnpackedAndStarted) {
     Serve("sw/version", "1.1.0");
     updates_.CheckSoftwareUpdate();

@@ -180,6 +180,40 @@ TEST_F(StatusTest, DeviceListClicksReportTheEntryDrawnThere) {
     EXPECT_EQ(NotesOf(10).size(), 2u) << "disabled: no input";
 }
 
+// A keyboard found but not accessible is drawn (even with none connected), between the connected
+// and the listed ones, but cannot be chosen: there is nothing to open.
+TEST_F(StatusTest, DeviceListShowsAnEntryWithoutAccessThatCannotBeChosen) {
+    WriteStrip("img_device_state.png", 30, 38, {kListed, kConnected});
+    auto* list = Make<CDeviceCtrl>(u"CDeviceCtrl", 10, CRect::FromSize(10, 10, 200, 200));
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->SetImage(u"img_device_state.png", 2), 1);
+    list->SetNoAccessNote(u"not accessible");
+    list->AddDevice(u"K100", 0, 0, 100, true);
+    list->AddDevice(u"T201", 0, 0, 201, true);
+    const ARGB background = At(100, 30);
+
+    list->SetDeviceState(100, DEVICE_NO_ACCESS);
+    EXPECT_EQ(list->GetConnectCount(), 0);
+    EXPECT_EQ(list->GetCurDeviceType(), 0);
+    const CRect row0(0, 0, 200, 38);
+    std::vector<CRect> rects;
+    for (const DeviceItem& item : list->GetItems()) rects.push_back(item.rect);
+    EXPECT_EQ(rects, (std::vector<CRect>{row0, row0.Offset(0, 50)}));
+    Settle();
+    EXPECT_NE(At(100, 14), background) << "the entry without access is drawn";
+    headless->MouseMove(hwnd, 100, 20);
+    headless->Click(hwnd, 100, 20);
+    Settle();
+    EXPECT_EQ(list->GetHoverIndex(), -1);
+    EXPECT_TRUE(NotesOf(10).empty()) << "an entry without access is not pressed";
+
+    list->SetDeviceState(201, DEVICE_CONNECTED); // connected first, then the one without access
+    rects.clear();
+    for (const DeviceItem& item : list->GetItems()) rects.push_back(item.rect);
+    EXPECT_EQ(rects, (std::vector<CRect>{row0.Offset(0, 50), row0}));
+    EXPECT_EQ(list->GetCurDeviceType(), 201);
+}
+
 TEST_F(StatusTest, DeviceListTakesStateChangesFromAnotherThreadWhilePainting) {
     auto* list = Make<CDeviceCtrl>(u"CDeviceCtrl", 10, CRect::FromSize(10, 10, 200, 200));
     ASSERT_TRUE(list);
