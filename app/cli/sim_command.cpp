@@ -16,7 +16,8 @@ const char* const kSimUsage =
     "CONNECTION: usb, 2.4g or bluetooth (or 0, 1, 2); plug takes the model's first connection\n"
     "  without one, unplug takes every plugged one.\n"
     "FAULT: vanish N (the keyboard disappears after N more reports, as when pulled out in the middle\n"
-    "  of a write), fail-writes N (the next N writes fail; -1 every one), silent on|off (feature\n"
+    "  of a write), fail-writes N (the next N writes fail; -1 every one), slow MS (each write takes MS
+  milliseconds, up to 1000, as over a slow link), silent on|off (feature\n"
     "  reads never answer), wrong-id on|off (replies carry another report id), no-access on|off (the\n"
     "  keyboard is found but may not be opened, as without the udev rule; each switch sends the change\n"
     "  notice 'udevadm trigger' would), clear.\n"
@@ -186,6 +187,9 @@ CommandResult SimCommand(Session& session, const std::vector<std::string>& w) {
         hid->With(keyboard, [&](SimKeyboard& k) { return k.Faults().failWrites = count; });
         r.text = count < 0 ? "Every write to the " + name + " will fail.\n"
                            : "The next " + std::to_string(count) + " writes to the " + name + " will fail.\n";
+    } else if (fault == "slow" && w.size() == 5 && ParseWhole(w[4], &count) && count >= 0 && count <= 1000) {
+        hid->With(keyboard, [&](SimKeyboard& k) { return k.Faults().slowMs = count; });
+        r.text = "Each write to the " + name + " takes " + std::to_string(count) + " ms.\n";
     } else if (fault == "silent" && w.size() == 5 && (on = ParseSwitch(w[4]))) {
         hid->With(keyboard, [&](SimKeyboard& k) { return k.Faults().featureSilent = *on; });
         r.text = "The " + name + (*on ? " no longer answers" : " answers") + " feature reads.\n";
@@ -200,7 +204,7 @@ CommandResult SimCommand(Session& session, const std::vector<std::string>& w) {
                      : "The " + name + " may be opened again; it was announced as 'udevadm trigger' does.\n";
     } else {
         return Failure(kExitUsage,
-                       "expected a fault: vanish N, fail-writes N, silent on|off, wrong-id on|off, no-access on|off or clear");
+                       "expected a fault: vanish N, fail-writes N, slow MS, silent on|off, wrong-id on|off, no-access on|off or clear");
     }
     r.json.Field("fault", fault);
     return r;

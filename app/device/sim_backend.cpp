@@ -1,6 +1,8 @@
 #include "app/device/sim_backend.h"
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 namespace vantrel {
 
@@ -11,14 +13,28 @@ public:
         : hid_(hid), keyboard_(keyboard), mode_(mode), interface_(interfaceNumber) {}
 
     int Write(const uint8_t* data, size_t length) override {
-        MutexLock lock(hid_.mutex_);
-        SimKeyboard* k = Live();
-        return k && k->Output(mode_, interface_, data, length) ? static_cast<int>(length) : -1;
+        int result = -1;
+        int slowMs = 0;
+        {
+            MutexLock lock(hid_.mutex_);
+            SimKeyboard* k = Live();
+            if (k && k->Output(mode_, interface_, data, length)) result = static_cast<int>(length);
+            if (k) slowMs = k->Faults().slowMs;
+        }
+        TakeTime(slowMs);
+        return result;
     }
     int SendFeatureReport(const uint8_t* data, size_t length) override {
-        MutexLock lock(hid_.mutex_);
-        SimKeyboard* k = Live();
-        return k && k->FeatureOut(mode_, data, length) ? static_cast<int>(length) : -1;
+        int result = -1;
+        int slowMs = 0;
+        {
+            MutexLock lock(hid_.mutex_);
+            SimKeyboard* k = Live();
+            if (k && k->FeatureOut(mode_, data, length)) result = static_cast<int>(length);
+            if (k) slowMs = k->Faults().slowMs;
+        }
+        TakeTime(slowMs);
+        return result;
     }
     int GetFeatureReport(uint8_t* data, size_t length) override {
         MutexLock lock(hid_.mutex_);
@@ -32,6 +48,10 @@ public:
     }
 
 private:
+    // A slow link delays the writer, not the other users of the simulator: no lock is held.
+    static void TakeTime(int ms) {
+        if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    }
     SimKeyboard* Live() REQUIRES(hid_.mutex_) {
         auto& kb = *hid_.keyboards_[static_cast<size_t>(keyboard_)];
         return kb.present[mode_] && !kb.firmware.Vanished() ? &kb.firmware : nullptr;

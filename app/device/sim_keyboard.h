@@ -54,6 +54,7 @@ struct SimFaults {
     bool featureSilent = false;  // feature reads never answer
     bool wrongReportId = false;  // feature replies carry report id 0x08
     int vanishAfter = -1;        // the keyboard disappears after this many more reports
+    int slowMs = 0;              // each write takes this long, as over a slow link
 };
 
 class SimKeyboard {

@@ -16,11 +16,12 @@ printf '[settings]\nexit_mode=2\n' >"$XDG_CONFIG_HOME/Vantrel/settings.ini"
 e2e_start --simulate=100
 e2e_wait 5 e2e_state_is connection-icon 1 || e2e_fail "the K100 is not shown connected"
 
-# Key A becomes B (a key-table write with its protocol pauses); the close button is pressed while
-# it runs.
+# Key A becomes B (a key-table write); the close button is pressed once the job is seen running.
+# A slow link keeps it running long enough to be seen on any machine.
+e2e_ctl sim fault K100 slow 40 >/dev/null || e2e_fail "the simulator took no slow fault"
 e2e_ctl key set A key:b >"$E2E_OUTPUT/write.txt" 2>&1 &
 writer=$!
-sleep 0.2
+e2e_wait 30 e2e_state_is enabled 0 || e2e_fail "the write job was never seen running"
 e2e_click 1245 35 # the close button
 wait "$writer" || e2e_fail "the write was not done: $(cat "$E2E_OUTPUT/write.txt")"
 status=0
