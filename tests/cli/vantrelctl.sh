@@ -16,6 +16,12 @@ check() { # check NAME EXPECTED ACTUAL
 }
 code() { "$@" >/dev/null 2>&1; echo $?; }
 value() { python3 "$source/tests/cli/sim_state.py" "$@"; }
+# held_code STATE KEY: the code in the family-B simple slot that holds KEY (the keyboard gets the
+# stored keys back on connection, so which slot is not fixed).
+held_code() {
+  paste -d' ' <(value "$1" b.simple.keys | tr ' ' '\n') <(value "$1" b.simple.codes | tr ' ' '\n') |
+    awk -v k="$2" 'NR > 1 && $1 == k { print $2; exit }'
+}
 B="$ctl --simulate=201"
 A="$ctl --simulate=100"
 
@@ -201,7 +207,7 @@ check "--device after the command" "Keyboard: Vantrel T201 via cable" "$($AB sta
 check "--device K100 write" 0 "$(code $AB --device K100 key set A key:d)"
 check "the K100 took it" 7 "$(value "$state/100-0.state" a.keys $((2 * index)))"
 check "--device 2 write" 0 "$(code $AB --device 2 key set 'Caps Lock' key:f1)"
-check "the T201 took it" 58 "$(value "$state/201-1.state" b.simple.codes 1)"
+check "the T201 took it" 58 "$(held_code "$state/201-1.state" 57)"
 out=$($AB --device 3 status 2>&1); status=$?
 check "--device out of range" "2 yes" "$status $(sentence "$out")"
 out=$($A --device T201 key set A key:b 2>&1); status=$?
@@ -346,7 +352,7 @@ if [ "$(id -u)" -eq 0 ]; then
   chmod 700 "$home"
 fi
 stop_program
-check "the program's T201 took the write" 59 "$(value "$state/201-1.state" b.simple.codes 1)"
+check "the program's T201 took the write" 59 "$(held_code "$state/201-1.state" 57)"
 
 # The program killed in the middle of an import: the change may or may not have landed, and the
 # answer says so instead of "nothing was done".

@@ -1,5 +1,7 @@
 #include "app/core/files.h"
+#include "app/core/ini_file.h"
 #include "app/core/language.h"
+#include "app/core/text_encoding.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -92,7 +94,12 @@ TEST(Language, InstalledFilesHaveEveryNumberWhole) {
     const std::filesystem::path folder = std::filesystem::path(VANTREL_SOURCE_DIR) / "data" / "language";
     std::string english;
     ASSERT_TRUE(ReadFileBytes(folder / "1033.lan", &english).ok());
-    const LanguageTexts texts(folder, 1033), spanish(folder, 1034);
+    LanguageTexts texts(folder, 1033), spanish(folder, 1034);
+    // Both files are whole: none is judged damaged (which would hide it behind English).
+    for (LanguageTexts* t : {&texts, &spanish}) t->SetDamageReport([](const std::string& m) { ADD_FAILURE() << m; });
+    std::string spanishText;
+    ASSERT_TRUE(ReadFileBytes(folder / "1034.lan", &spanishText).ok());
+    const IniFile spanishFile = IniFile::Parse(spanishText);
     std::istringstream lines(english);
     std::string line;
     bool dialog = false;
@@ -103,7 +110,8 @@ TEST(Language, InstalledFilesHaveEveryNumberWhole) {
         if (!dialog || !std::regex_match(line, m, entry)) continue;
         const int n = std::stoi(m[1]);
         ++numbers;
-        EXPECT_FALSE(spanish.GetLanguageText(n).empty()) << "1034.lan lacks text " << n;
+        // Asked of the file itself: a lookup would give the English text.
+        EXPECT_TRUE(spanishFile.Get(kDialogSection, Utf8ToWide(m[1].str()))) << "1034.lan lacks text " << n;
         EXPECT_LT(texts.GetLanguageText(n).size(), 259u) << "text " << n << " is cut";
         EXPECT_LT(spanish.GetLanguageText(n).size(), 259u) << "Spanish text " << n << " is cut";
     }
