@@ -14,7 +14,7 @@ e2e_begin "$1"
 
 light_start --simulate=100
 e2e_wait 10 e2e_state_is tab 1 || e2e_fail "the key page did not open on connection"
-x_pid=$(pgrep -n -x Xvfb)
+x_pid=${e2e_pids[0]} # our own X server (light_start started it first), not another test's
 
 ticks=$(getconf CLK_TCK)
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }

@@ -139,6 +139,7 @@ void Lighting::Release() {
 
 void Lighting::ProfileChanged(int profile) {
     state_.profile = profile;
+    state_.perKeySlot = 0; // another profile starts from the first per-key slot
     EnsureDefaultLightRows();
     FillLightModeList();
     state_.modeSent = false;

@@ -287,7 +287,8 @@ bool KeyPage::RunAssignmentDialog(int kind, int keyCode) {
 
 void KeyPage::SelectFirstColourSet() {
     // The light page owns the per-key colour sets; the restore's broadcast tells it to show the
-    // profile again, first set included.
+    // profile again, from the first set.
+    host_.GetSession().Light().perKeySlot = 0;
 }
 
 } // namespace vantrel::ui

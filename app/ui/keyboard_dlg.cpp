@@ -439,7 +439,7 @@ void KeyboardDlg::UpdateAnimationTick() {
     bool animate = false;
     for (const PageEntry& entry : pages_)
         if (entry.tab == currentTab_ && entry.page->Animating()) animate = true;
-    animate = animate && GetSafeHwnd();
+    animate = animate && GetSafeHwnd() && !IsIconic(); // nobody sees a minimised window's preview
     if (animate == ticking_) return;
     ticking_ = animate;
     if (animate)

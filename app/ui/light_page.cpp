@@ -122,13 +122,6 @@ void LightPage::Reload(ReloadReason reason) {
     const int profile = s.GetStore().GetActiveProfile();
     const bool otherProfile = loaded_ && reason == ReloadReason::kProfile && profile != s.Light().profile;
     loaded_ = true;
-    // A profile change or a restore starts again from the first per-key slot.
-    if (reason == ReloadReason::kProfile || reason == ReloadReason::kAll) {
-        lighting_->SelectSlot(0);
-        loading_ = true;
-        if (auto* slot = Get<Pelta::MComboBox>(kSlot)) slot->SetCurSel(0);
-        loading_ = false;
-    }
     if (otherProfile) {
         lighting_->ProfileChanged(profile); // the keyboard gets the new profile's light too
     } else {
@@ -136,6 +129,11 @@ void LightPage::Reload(ReloadReason reason) {
         lighting_->EnsureDefaultLightRows();
         lighting_->FillLightModeList();
     }
+    // Another profile or a restore starts again from the first per-key slot: the combo box shows
+    // the slot the model holds.
+    loading_ = true;
+    if (auto* slot = Get<Pelta::MComboBox>(kSlot)) slot->SetCurSel(lighting_->Slot());
+    loading_ = false;
 
     const MusicLayerRecord row = music_->Load(model_.rgbKeyboard, shown_ && (capabilities_ & kMusicMode));
     loading_ = true;

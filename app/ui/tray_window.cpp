@@ -71,12 +71,14 @@ void TrayWindow::ShowWindow(int showCommand) {
     KeyboardDlg::ShowWindow(showCommand);
     // The worker streams live colours only to a window someone can see.
     view_.SetVisible(showCommand != Pelta::SW_HIDE && showCommand != Pelta::SW_MINIMIZE && !IsIconic());
+    AnimationChanged(); // the preview animates only while it can be seen
 }
 
 long TrayWindow::OnSize(unsigned type, int cx, int cy) {
     const long result = KeyboardDlg::OnSize(type, cx, cy);
     // Restored from the taskbar: seen again.
     view_.SetVisible(IsWindowVisible() && !IsIconic());
+    AnimationChanged();
     return result;
 }
 

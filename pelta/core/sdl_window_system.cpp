@@ -297,6 +297,16 @@ void SdlWindowSystem::Translate(const void* event) {
         switch (e.window.event) {
         case SDL_WINDOWEVENT_EXPOSED: emit({h, WM_PAINT, 1, 0}); break;
         case SDL_WINDOWEVENT_SIZE_CHANGED: emit({h, WM_SIZE, 0, MakePointParam(e.window.data1, e.window.data2)}); break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_RESTORED:
+            // Minimised or restored by the window manager: said with the size message (type 1 is
+            // minimised), so that what runs only while the window is seen can stop and start.
+            if (SDL_Window* w = SDL_GetWindowFromID(e.window.windowID)) {
+                int cx = 0, cy = 0;
+                SDL_GetWindowSize(w, &cx, &cy);
+                emit({h, WM_SIZE, e.window.event == SDL_WINDOWEVENT_MINIMIZED ? 1u : 0u, MakePointParam(cx, cy)});
+            }
+            break;
         case SDL_WINDOWEVENT_MOVED: emit({h, WM_MOVE, 0, MakePointParam(e.window.data1, e.window.data2)}); break;
         case SDL_WINDOWEVENT_LEAVE: emit({h, WM_MOUSELEAVE, 0, 0}); break;
         case SDL_WINDOWEVENT_FOCUS_LOST: emit({h, WM_ACTIVATE, WA_INACTIVE, 0}); break;
