@@ -202,8 +202,9 @@ check "--device of a model not plugged in" "1 yes" "$status $(sentence "$out")"
 
 # A running Vantrel answers instead, so the two never drive the keyboard at once.
 socket=$XDG_RUNTIME_DIR/Vantrel.sock
+# Without a window: the program refuses to start one with no display, and these checks need none.
 start_program() { # start_program ARGS...: the program in the background, once its socket answers
-  "$program" "$@" >"$home/program.out" 2>&1 &
+  "$program" --no-window "$@" >"$home/program.out" 2>&1 &
   pid=$!
   for _ in $(seq 200); do [ -S "$socket" ] && break; sleep 0.05; done
   sleep 0.5
