@@ -33,6 +33,8 @@ using namespace vantrel;
 std::mutex quitMutex;
 std::condition_variable quitSignal;
 bool quitRequested = false;
+// The same, for the window to read without the lock: no new box once a quit is asked.
+std::atomic<bool> quitAsked{false};
 
 // The main window's hand-over, while it runs (null with --no-window or before and after it).
 std::mutex windowMutex;
@@ -54,6 +56,7 @@ void RequestQuit() {
     {
         std::lock_guard lock(quitMutex);
         quitRequested = true;
+        quitAsked = true;
         quitSignal.notify_all();
     }
     // The window ends the way its close button does: a running job's wait ends first.
@@ -167,6 +170,7 @@ int RunWindow(SingleInstance& instance, const Folders& folders, const Options& o
     {
         ui::TrayWindow window(session, texts, settings, uiThread, view);
         view.Attach(&window);
+        window.SetQuitFlag(&quitAsked);
         mainWindow = &window;
         const Pelta::HWND hwnd = window.Open(product, options.minimized);
         if (!hwnd) {

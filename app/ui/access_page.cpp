@@ -9,6 +9,7 @@
 #include "pelta/controls/static_text.h"
 #include "pelta/core/dialog.h"
 
+#include <cstdio>
 #include <thread>
 
 namespace vantrel::ui {
@@ -99,10 +100,10 @@ void AccessPage::Show(const std::vector<InaccessibleInterface>& interfaces) {
     const bool blocked = !interfaces.empty();
     std::u16string model;
     if (blocked) {
-        const Session& session = host_.GetSession();
-        for (const ModelRecord& mode : const_cast<Session&>(session).Info().Modes())
+        DeviceInfo& info = host_.GetSession().Info();
+        for (const ModelRecord& mode : info.Modes())
             if (mode.vendorId == interfaces.front().vendorId && mode.productId == interfaces.front().productId)
-                for (const ModelRecord& m : const_cast<Session&>(session).Info().Models())
+                for (const ModelRecord& m : info.Models())
                     if (m.deviceType == mode.deviceType && model.empty()) model = m.name;
         if (model.empty()) {
             char ids[16];

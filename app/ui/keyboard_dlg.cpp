@@ -529,6 +529,10 @@ int KeyboardDlg::ShowMessageBox(int text, int caption, int buttons) {
 }
 
 int KeyboardDlg::ShowMessageText(const std::u16string& text, const std::u16string& caption, int buttons) {
+    // Asked to quit (a signal, the quit message): nobody may be there to answer, and a box would
+    // hold the quit up; a question counts as declined. A close by the user still asks the pages'
+    // closing questions (a changed macro).
+    if (quitFlag_ && quitFlag_->load()) return buttons == kTwoButtons ? kAnswerNo : kAnswerYes;
     CUIMessageBox box(caption, text, buttons, texts_.GetLanguageText(kTextYes), texts_.GetLanguageText(kTextNo),
                       texts_.GetLanguageText(kTextOk));
     CUIMessageBox* outer = box_;

@@ -10,6 +10,7 @@
 #include "app/ui/write_outcomes.h"
 #include "pelta/core/dialog.h"
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -71,6 +72,9 @@ public:
     // The worker finished the job with this ticket and every one before it.
     void OnJobsFinished(uint64_t ticket);
     bool Closing() const { return closing_; }
+    // Set from any thread when the program is asked to end: no box is shown from then on (one
+    // shown while the window starts would hold the quit up).
+    void SetQuitFlag(const std::atomic<bool>* flag) { quitFlag_ = flag; }
 
     // --- what the session shows (window's thread) ---------------------------------------------
     void AddDevice(const std::u16string& name, int deviceType);
@@ -172,6 +176,7 @@ private:
     bool ticking_ = false;
     bool closeAfterModal_ = false;
     bool noticeOpen_ = false;
+    const std::atomic<bool>* quitFlag_ = nullptr;
     static constexpr unsigned kCloseTimer = 0x434C;
     static constexpr unsigned kCloseCheckMs = 50;
 };

@@ -215,8 +215,9 @@ check "--device of a model not plugged in" "1 yes" "$status $(sentence "$out")"
 
 # A running Vantrel answers instead, so the two never drive the keyboard at once.
 socket=$XDG_RUNTIME_DIR/Vantrel.sock
+# Without a window: the program refuses to start one with no display, and these checks need none.
 start_program() { # start_program ARGS...: the program in the background, once its socket answers
-  "$program" "$@" >"$home/program.out" 2>&1 &
+  "$program" --no-window "$@" >"$home/program.out" 2>&1 &
   pid=$!
   local out
   for _ in $(seq 600); do [ -S "$socket" ] && break; sleep 0.1; done

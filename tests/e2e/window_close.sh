@@ -96,4 +96,16 @@ send_quit "$XDG_RUNTIME_DIR/Vantrel.sock"
 e2e_wait 20 ended || e2e_fail "the quit message with the close-behaviour dialog open left the program running"
 [ "$(wait_status)" -eq 0 ] || e2e_fail "the quit message ended the program with a failure status"
 e2e_pass "the quit message with the close-behaviour dialog open ends the program"
+
+# A damaged profile database: the window shows its error box while it starts; SIGTERM then ends
+# the program (the box closes and no further box holds the quit up).
+for db in "$XDG_DATA_HOME/Vantrel Files/db/"*.db; do printf 'not a database, but long enough to look like one %.0s' $(seq 40) >"$db"; done
+"$E2E_PROGRAM" --simulate=100 >>"$E2E_OUTPUT/program.out" 2>>"$E2E_OUTPUT/program.err" &
+E2E_PID=$!
+e2e_pids+=("$E2E_PID")
+error_box() { xdotool search --pid "$E2E_PID" --name '^MessageBox$' >/dev/null 2>&1; }
+e2e_wait 60 error_box || e2e_fail "no error box for the damaged database"
+kill -TERM "$E2E_PID"
+e2e_wait 20 ended || e2e_fail "SIGTERM while the start-up error box shows left the program running"
+e2e_pass "SIGTERM while the start-up error box shows ends the program"
 e2e_done
