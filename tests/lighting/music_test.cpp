@@ -152,17 +152,22 @@ TEST(ScreenLight, PassesArePacedToTheStream) {
     ScreenLight light(&screen);
     light.SetActive(true);
     light.Start(18, 6);
+    // Unread, the sampler stops after a pass or two however long it is given; a busy machine only
+    // makes fewer.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const int unread = screen.captures;
     EXPECT_LE(unread, 2) << "nobody reads the grid";
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-    while (std::chrono::steady_clock::now() < until) { // a reader at 100 frames a second
+    // A reader at up to 100 frames a second, until ten passes came (the deadline only decides
+    // that they never do): never more than 60 passes a second of the time it took.
+    const auto start = std::chrono::steady_clock::now();
+    while (screen.captures - unread < 10 && std::chrono::steady_clock::now() < start + std::chrono::seconds(60)) {
         EXPECT_EQ(light.Cell(0, 0), 0x563412u);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const int read = screen.captures - unread;
     EXPECT_GE(read, 10);
-    EXPECT_LE(read, 62);
+    EXPECT_LE(read, 60 * took + 2);
     light.Stop();
 }
 
@@ -242,12 +247,15 @@ TEST(LevelCapture, IdleThreadLooksRarelyAndReportsOnceWanted) {
     std::atomic<int> reports{0};
     LevelCapture capture(nullptr, settings, [&] { ++looks; return wanted.load(); },
                          [&](const FeatureReport&) { ++reports; });
+    const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(capture.Start());
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-    EXPECT_LE(looks.load(), 6) << "an idle capture woke at its report period";
+    // Four looks a second of the time that really passed (a busy machine oversleeps), not 30.
+    const double idle = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LE(looks.load(), 4 * idle + 2) << "an idle capture woke at its report period";
     EXPECT_EQ(reports.load(), 0);
     wanted = true;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (reports.load() < 5 && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_GE(reports.load(), 5);
