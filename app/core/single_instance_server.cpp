@@ -61,12 +61,17 @@ void SingleInstanceServer::Stop() {
         stopping_ = true;
     }
     orderedSignal_.notify_all();
+    // The command in progress ends and its answer is posted; meanwhile the loop still answers.
+    if (ordered_.joinable()) ordered_.join();
+    {
+        MutexLock lock(mutex_);
+        closing_ = true;
+    }
     if (wakeFd_ >= 0) {
         const uint64_t one = 1;
         [[maybe_unused]] ssize_t ignored = ::write(wakeFd_, &one, sizeof one);
     }
     if (loop_.joinable()) loop_.join();
-    if (ordered_.joinable()) ordered_.join();
 }
 
 void SingleInstanceServer::Loop() {
@@ -91,15 +96,18 @@ void SingleInstanceServer::Loop() {
             [[maybe_unused]] ssize_t ignored = ::read(wakeFd_, &count, sizeof count);
             {
                 MutexLock lock(mutex_);
-                if (stopping_) break;
+                if (closing_) break;
             }
             TakeReplies();
             JoinEndedQuickRuns(false);
         }
         CloseExpired(Clock::now());
     }
-    while (!connections_.empty()) Close(connections_.begin()->first);
+    // The answers already made (the quit's own "ok", the last command's) get one try each without
+    // waiting for their clients; then every connection closes.
     JoinEndedQuickRuns(true);
+    TakeReplies();
+    while (!connections_.empty()) Close(connections_.begin()->first);
 }
 
 void SingleInstanceServer::Accept() {

@@ -45,8 +45,9 @@ public:
 
     // False when the loop cannot be set up (no epoll or eventfd).
     bool Start();
-    // Closes every connection at once and ends the loop; a request the handler is running ends
-    // first, those queued behind it are dropped.
+    // Ends the loop and closes every connection without waiting for any client: the command the
+    // lane is running ends first (the loop answers quick requests meanwhile), the commands queued
+    // behind it are dropped, and the answers made by then get one try each.
     void Stop();
 
 private:
@@ -93,7 +94,8 @@ private:
 
     Mutex mutex_;
     std::condition_variable_any orderedSignal_;
-    bool stopping_ GUARDED_BY(mutex_) = false;
+    bool stopping_ GUARDED_BY(mutex_) = false; // the lane takes nothing more
+    bool closing_ GUARDED_BY(mutex_) = false;  // the loop ends
     std::deque<std::pair<uint64_t, std::string>> orderedQueue_ GUARDED_BY(mutex_);
     std::vector<std::pair<uint64_t, std::string>> replies_ GUARDED_BY(mutex_);
 };

@@ -287,14 +287,22 @@ TEST_F(Served, AbusiveClientsHoldNothingUp) {
 // client that sent its line keeps its place however many come after it.
 TEST_F(Served, ACompleteRequestKeepsItsPlaceWhenConnectionsRunOut) {
     auto slow = StartSlow();
-    auto waiting = std::async(std::launch::async, [this] { return Send("after slow"); });
+    const int waiting = Idle(instance_.SocketPath());
+    ASSERT_TRUE(SendAll(waiting, "after slow\n"));
+    // Its line was there before status connected, so the loop has read it by the time status is
+    // answered.
+    ASSERT_EQ(Send("status"), "ok status");
     std::vector<int> idle;
     for (int i = 0; i < 3 * SingleInstanceServer::kMaxConnections; ++i) idle.push_back(Idle(instance_.SocketPath()));
     // The oldest idle ones were closed to make room: the first has been hung up on already.
     EXPECT_TRUE(HungUp(idle.front()));
     Release();
     EXPECT_EQ(slow.get(), "ok slow");
-    EXPECT_EQ(waiting.get(), "ok after slow");
+    std::string answer(64, '\0');
+    const ssize_t got = ::recv(waiting, answer.data(), answer.size(), MSG_WAITALL);
+    answer.resize(got > 0 ? static_cast<size_t>(got) : 0);
+    EXPECT_EQ(answer, "ok after slow\n");
+    ::close(waiting);
     for (int fd : idle) ::close(fd);
 }
 

@@ -119,11 +119,15 @@ e2e_state_is() { [ "$(e2e_state "$1")" = "$2" ]; }
 # No job runs: no wait dialog, and the window takes input again.
 e2e_idle() { e2e_state_is wait 0 && e2e_state_is enabled 1; }
 
-# e2e_wait SECONDS COMMAND...: retries COMMAND every 50 ms until it succeeds or time is up.
+# e2e_wait SECONDS COMMAND...: retries COMMAND every 50 ms until it succeeds or time is up. SECONDS
+# is what the condition takes on a quiet machine; a busy one (CI, a build beside) may take far
+# longer, and the deadline only decides that it never happened: it allows ten times SECONDS, at
+# least 30 s.
 e2e_wait() {
   local seconds=$1
   shift
-  local end=$((SECONDS + seconds))
+  local allowed=$((seconds * 10 < 30 ? 30 : seconds * 10))
+  local end=$((SECONDS + allowed))
   until "$@"; do
     [ "$SECONDS" -lt "$end" ] || return 1
     sleep 0.05

@@ -374,7 +374,7 @@ TEST_F(FamilyA, MusicStreamsOnlyWhileThePageIsShown) {
     page->OnMessage(kBackgroundPattern, Pelta::NOTIFY_CLICK, 0, 0, &result);
     auto frames = [&] { return Keyboard(0, [](SimKeyboard& k) { return k.A().liveFrames; }); };
     const auto waitFor = [&](auto&& done) {
-        const auto end = std::chrono::steady_clock::now() + 5s;
+        const auto end = std::chrono::steady_clock::now() + 60s; // only decides that it never happens
         while (!done() && std::chrono::steady_clock::now() < end) Settle();
         return done();
     };
@@ -384,10 +384,15 @@ TEST_F(FamilyA, MusicStreamsOnlyWhileThePageIsShown) {
     ASSERT_TRUE(waitFor([&] { return page->Preview()->GetKeyColor(page->Preview()->GetKeyItems()[0]->keyValue) != 0x00E1FF; }));
 
     page->OnShown(false);
-    std::this_thread::sleep_for(40ms); // a pass already running finishes its frame
-    const int stopped = frames();
-    std::this_thread::sleep_for(300ms);
-    EXPECT_EQ(frames(), stopped) << "no frames while the page is hidden";
+    // A pass already running may still finish its frame; then the count stays. A stream that
+    // goes on never holds still for the wait.
+    int stopped = frames();
+    EXPECT_TRUE(waitFor([&] {
+        const int before = frames();
+        std::this_thread::sleep_for(300ms);
+        stopped = frames();
+        return stopped == before;
+    })) << "frames while the page is hidden";
 
     page->OnShown(true);
     ASSERT_TRUE(waitFor([&] { return frames() >= stopped + 5; }));
@@ -433,17 +438,22 @@ TEST_F(FamilyB, MusicLevelsOnlyWhileThePageIsShown) {
     EXPECT_FALSE(Control(kForeground)->IsVisible());
     ClickCentre(kLevelColourFirst + 2);
     auto levels = [&] { return Keyboard(0, [](SimKeyboard& k) { return k.B().levelFrames.size(); }); };
-    const auto end = std::chrono::steady_clock::now() + 5s;
+    const auto end = std::chrono::steady_clock::now() + 60s;
     while (levels() < 5 && std::chrono::steady_clock::now() < end) Settle();
     ASSERT_GE(levels(), 5u);
     const auto last = Keyboard(0, [](SimKeyboard& k) { return k.B().levelFrames.back(); });
     EXPECT_EQ(last[1], 2) << "the colour chosen on the page";
 
     page->OnShown(false);
-    std::this_thread::sleep_for(150ms);
-    const size_t stopped = levels();
-    std::this_thread::sleep_for(300ms);
-    EXPECT_EQ(levels(), stopped);
+    // Held still for 300 ms once a report already on its way has landed; never, if they go on.
+    const auto stillEnd = std::chrono::steady_clock::now() + 60s;
+    bool still = false;
+    while (!still && std::chrono::steady_clock::now() < stillEnd) {
+        const size_t before = levels();
+        std::this_thread::sleep_for(300ms);
+        still = levels() == before;
+    }
+    EXPECT_TRUE(still) << "level reports while the page is hidden";
 }
 
 } // namespace
