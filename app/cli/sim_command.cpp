@@ -16,8 +16,8 @@ const char* const kSimUsage =
     "CONNECTION: usb, 2.4g or bluetooth (or 0, 1, 2); plug takes the model's first connection\n"
     "  without one, unplug takes every plugged one.\n"
     "FAULT: vanish N (the keyboard disappears after N more reports, as when pulled out in the middle\n"
-    "  of a write), fail-writes N (the next N writes fail; -1 every one), slow MS (each write takes MS
-  milliseconds, up to 1000, as over a slow link), silent on|off (feature\n"
+    "  of a write), fail-writes N (the next N writes fail; -1 every one), slow MS (each write takes MS\n"
+    "  milliseconds, up to 1000, as over a slow link), silent on|off (feature\n"
     "  reads never answer), wrong-id on|off (replies carry another report id), no-access on|off (the\n"
     "  keyboard is found but may not be opened, as without the udev rule; each switch sends the change\n"
     "  notice 'udevadm trigger' would), clear.\n"
