@@ -19,6 +19,8 @@ void Lighting::SetModel(const ModelSettings& model) {
 void Lighting::EnsureDefaultLightRows() {
     const int profile = state_.profile;
     if (store_.CountLights(profile) > 0) return;
+    // All the rows or none: a refusal part way (named by the window) leaves no half set behind.
+    Store::Batch batch(store_);
     for (const LightModeEntry& entry : model_.lightModes) {
         LightRecord r;
         r.profile = profile;
@@ -31,14 +33,15 @@ void Lighting::EnsureDefaultLightRows() {
         r.colorful = 1;
         r.color_value = kDefaultFreeColour;
         if (entry.mode == kAreaColourMode) r.speed = r.direction = r.colorindex = 0;
-        store_.InsertLight(r);
+        if (store_.InsertLight(r) == 0) return;
     }
-    store_.ActivateLight(profile, model_.defaultMode);
+    if (!store_.ActivateLight(profile, model_.defaultMode)) return;
+    if (!batch.Commit()) return;
 }
 
 void Lighting::FillLightModeList() {
     std::vector<LightRecord> rows;
-    store_.ListLights(state_.profile, &rows);
+    (void)store_.ListLights(state_.profile, &rows); // refused: no modes listed; the window names why
     std::vector<std::pair<std::u16string, int>> items;
     int active = 0;
     for (const LightRecord& r : rows) {
@@ -61,7 +64,8 @@ void Lighting::RefreshLightPage() {
     if (!r) return;
     const unsigned previous = state_.capabilities;
     state_.capabilities = static_cast<unsigned>(r->config_func);
-    store_.ActivateLight(state_.profile, r->mode);
+    // Refused: the window names it after the handler and shows the stored state again.
+    (void)store_.ActivateLight(state_.profile, r->mode);
     view_.SetPreviewMode(kPreviewLightMode);
     view_.ShowMode(*r, state_.capabilities, Family());
     if (state_.capabilities & kPerKeyColours) {
@@ -70,7 +74,7 @@ void Lighting::RefreshLightPage() {
         view_.SetPreviewColour(false, 0);
         view_.SetPerKeyControls(true);
         std::vector<KeyLightRecord> rows;
-        store_.ListKeyLights(kKeyColourLightId, &rows);
+        (void)store_.ListKeyLights(kKeyColourLightId, &rows); // refused: no colours shown; the window names why
         for (const KeyLightRecord& k : rows) view_.SetKeyColour(k.key_code, k.key_rgb);
         view_.SetPaintColour(r->color_value);
     } else if (previous & kPerKeyColours) {
@@ -100,8 +104,7 @@ bool Lighting::Change(F&& change) {
     auto r = Selected();
     if (!r) return false;
     change(*r);
-    store_.UpdateLight(state_.profile, r->mode, *r);
-    return true;
+    return store_.UpdateLight(state_.profile, r->mode, *r); // refused: nothing is sent
 }
 
 void Lighting::SelectMode(int mode) {
@@ -182,17 +185,17 @@ void Lighting::SetColourful(bool checked, bool keepColour) {
     auto r = Selected();
     if (!r) return;
     r->colorful = checked ? 1 : 0;
-    store_.UpdateLight(state_.profile, r->mode, *r);
+    if (!store_.UpdateLight(state_.profile, r->mode, *r)) return;
     if (!(state_.capabilities & kPerKeyColours)) view_.SetPreviewColour(checked, r->color_value);
     QueueApplyLight(false, false);
 }
 
 void Lighting::PaintKeys(const std::vector<std::pair<int, int>>& keyColours) {
     if (!(state_.capabilities & kPerKeyColours)) return;
-    store_.DeleteKeyLights();
+    if (!store_.DeleteKeyLights()) return;
     std::vector<KeyLightRecord> rows;
     for (const auto& [code, colour] : keyColours) rows.push_back({0, state_.profile, kKeyColourLightId, code, colour});
-    store_.InsertKeyLights(rows);
+    if (store_.InsertKeyLights(rows) == 0 && !rows.empty()) return;
     QueueWithWait(kWriteKeyColours); // every paint sends its own frame
 }
 
@@ -205,7 +208,7 @@ void Lighting::SelectSlot(int slot, HidDeviceList& link) {
     link.SendFeature8(report.data());
     view_.SetPreviewColour(false, 0);
     std::vector<KeyLightRecord> rows;
-    store_.ListKeyLights(kKeyColourLightId + slot, &rows);
+    (void)store_.ListKeyLights(kKeyColourLightId + slot, &rows); // refused: no colours shown; the window names why
     for (const KeyLightRecord& k : rows) view_.SetKeyColour(k.key_code, k.key_rgb);
 }
 

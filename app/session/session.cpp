@@ -292,9 +292,14 @@ bool Session::Open(std::string* error) {
                                          [data = folders_.data](const std::u16string& name, int deviceType) {
                                              SQLiteDB& db = SQLiteDB::GetDatabase();
                                              db.Close();
-                                             db.OpenForModel(data, name, deviceType);
+                                             // A refusal is kept as OpenStatus(): every store
+                                             // operation then fails with it, naming file and cause.
+                                             (void)db.OpenForModel(data, name, deviceType);
                                          });
-    info_->LoadConfiguration();
+    if (Status loaded = info_->LoadConfiguration(); !loaded.ok()) {
+        *error = "the configuration cannot be read: " + loaded.message();
+        return false;
+    }
     if (simulation_) simulation_->Build(*info_, options_.simulated, folders_.data / "simulator");
 
     // The model of the keyboard that is plugged in, as a click in the device list would choose it.
@@ -305,7 +310,11 @@ bool Session::Open(std::string* error) {
     link_->CollectModelInterfaces(&types);
     link_->CloseAllInterfaces();
     const std::set<int> present(types.begin(), types.end());
-    if (!present.empty() && !present.count(info_->Model().deviceType)) info_->LoadModel(*present.begin());
+    if (!present.empty() && !present.count(info_->Model().deviceType))
+        if (Status loaded = info_->LoadModel(*present.begin()); !loaded.ok()) {
+            *error = "the plugged-in keyboard's description cannot be read: " + loaded.message();
+            return false;
+        }
 
     hooks_ = std::make_unique<SessionHooks>(store_, view_);
     connection_ = std::make_unique<Connection>(*link_, *info_, state_, queue_, texts_, view_, *hooks_);
