@@ -44,7 +44,9 @@ void CUIMessageBox::InitUI(Pelta::CRect client) {
         caption->SetTextColor(kWhite);
     }
     if (auto* text = static_cast<Pelta::MText*>(
-            CreateControl(u"MText", kTextId, {20, h - 30, right - 20, h + 30}, text_, 1, 1))) {
+            CreateControl(u"MText", kTextId, IsLong(text_) ? Pelta::CRect{20, 50, right - 20, bottom - 50}
+                                                           : Pelta::CRect{20, h - 30, right - 20, h + 30},
+                          text_, 1, 1))) {
         text->SetFont(u"", 16, 0);
         text->SetAlignment(1, 4);
         text->EnableMultiLine(1);
@@ -81,7 +83,9 @@ int ShowMessageBox(Pelta::HWND parent, const std::u16string& text, const std::u1
 int CUIMessageBox::Run(Pelta::HWND parent) {
     LoadBKImage(u"bk_prompt.png");
     SetBackMode(Pelta::BACK_MODE_FRAME, 30);
-    if (!Create(parent, u"MessageBox", 0x96020000, Pelta::WS_EX_TOOLWINDOW, Pelta::CRect{0, 0, kWidth, kHeight}))
+    const bool large = IsLong(text_);
+    if (!Create(parent, u"MessageBox", 0x96020000, Pelta::WS_EX_TOOLWINDOW,
+                Pelta::CRect{0, 0, large ? kLongWidth : kWidth, large ? kLongHeight : kHeight}))
         return kAnswerNo; // no window: nobody said yes
     CenterWindow();
     const unsigned result = ShowModal(Pelta::SW_SHOW);
