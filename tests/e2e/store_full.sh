@@ -30,6 +30,7 @@ python3 -c 'import sqlite3,sys; c = sqlite3.connect(sys.argv[1]); c.execute("PRA
 dd if=/dev/zero of="$small/filler" bs=4k >/dev/null 2>&1 || true
 dd if=/dev/zero of="$small/filler2" bs=512 >/dev/null 2>&1 || true
 
+MAIN_POSITION=$(e2e_window_position) # before the box opens: the window search may find it too
 e2e_click "${KEY_CAPS[@]}"
 e2e_wait 5 e2e_state_is selected-key 57 || e2e_fail "Caps Lock is not selected: $(e2e_state selected-key)"
 e2e_click "${FUNCTION_ESC[@]}"
@@ -38,7 +39,6 @@ text=$(e2e_state messagebox-text)
 case "$text" in *"disk is full"*) ;; *) e2e_fail "the message does not say the disk is full: $text" ;; esac
 case "$text" in *"Vantrel K100_data_v3.db"*) ;; *) e2e_fail "the message does not name the database: $text" ;; esac
 e2e_pass "the refused remap is said: $text"
-MAIN_POSITION=$(e2e_window_position)
 e2e_screenshot store-full
 
 modal_click 640 485 # the long box (560 × 300) centred: its OK button
@@ -46,7 +46,8 @@ e2e_wait 5 e2e_state_is messagebox 0 || e2e_fail "the message box did not close"
 case " $(e2e_state marked-keys) " in
   *" 57 "*) e2e_fail "Caps Lock is shown remapped though the store refused it" ;;
 esac
-key_is 57 key 41 && e2e_fail "the store holds the refused remap"
+stored_caps() { python3 -c 'import sqlite3,sys; print(sqlite3.connect(sys.argv[1]).execute("SELECT count(*) FROM t_key_macro_data WHERE key_code = 57").fetchone()[0])' "$db"; }
+[ "$(stored_caps)" = 0 ] || e2e_fail "the store holds the refused remap"
 e2e_state_is wait 0 || e2e_fail "a key write was started for a change that was not stored"
 e2e_pass "the page shows what is stored: Caps Lock keeps its own function"
 
