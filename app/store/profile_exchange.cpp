@@ -196,6 +196,7 @@ ProfileImport StoreProfileFile(Store& store, ProfileFile read) {
                 k.macro_value = renamed->second;
             }
         }
+        if (k.key_code == 0) continue; // an item without a key stores nothing
         if (store.SaveKeyFunction(k) == kKeyFunctionFailed) return failed();
     }
     if (!batch.Commit()) return failed();

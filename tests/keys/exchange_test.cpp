@@ -339,10 +339,10 @@ TEST(ProfileExchange, RefusedFilesSayWhy) {
         EXPECT_EQ(refused.profile, 0) << c.file;
         EXPECT_NE(refused.error.message().find(path.string()), std::string::npos) << refused.error.message();
         EXPECT_NE(refused.error.message().find(c.cause), std::string::npos) << refused.error.message();
+        if (std::string(c.file) == "macro.xml") continue; // a macro file: the macro import takes it
         Status macroError;
         EXPECT_EQ(ImportMacro(rig.store_, path, &macroError), 0) << c.file;
-        if (std::string(c.file) != "macro.xml")
-            EXPECT_NE(macroError.message().find(c.cause), std::string::npos) << macroError.message();
+        EXPECT_NE(macroError.message().find(c.cause), std::string::npos) << macroError.message();
     }
     const auto nowhere = rig.dir_ / "no such folder" / "p.xml";
     const Status exported = ExportProfile(rig.store_, rig.profile_, u"P", nowhere);
