@@ -72,6 +72,12 @@ CommandResult Fail(int code, const std::string& message) {
     return Failure(code, message);
 }
 
+// A read the store refused: said with its file and cause, never shown as an empty list.
+CommandResult StoreRefused() {
+    const Status& why = Store::LastError();
+    return Fail(kExitFailed, "the store refused: " + (why.ok() ? std::string("unknown cause") : why.message()));
+}
+
 CommandResult Usage(const std::string& message) {
     return Fail(kExitUsage, message);
 }
@@ -145,6 +151,7 @@ public:
         session_.Queue(kWriteKeys);
     }
     void SelectFirstColourSet() override { session_.Light().perKeySlot = 0; }
+    void ShowError(const Status& status) override { messages_.Show(status); }
 
 private:
     Session& session_;
@@ -180,7 +187,8 @@ struct Context {
                    return session.GetStore().GetMacro(id, &m) ? macros.DisplayName(m.name) : std::u16string();
                }),
           lighting(s.GetStore(), s.Texts(), s.TaskQueue(), lightView, s.Light()) {
-        profiles.FillProfileList();
+        // A refusal is told through the page's messages and the command's file check.
+        (void)profiles.FillProfileList();
         keys.SetProfile(profiles.ActiveProfile());
         lighting.SetModel(s.Info().Model());
         lighting.SetProfile(profiles.ActiveProfile());
@@ -305,7 +313,7 @@ CommandResult StatusCommand(Context& c) {
         text << "Keyboard: none connected\n" << LookedFor(c);
     }
     std::u16string profile;
-    c.session.GetStore().GetProfileName(c.profiles.ActiveProfile(), &profile);
+    (void)c.session.GetStore().GetProfileName(c.profiles.ActiveProfile(), &profile); // only a label
     text << "Profile: " << U8(c.profiles.DisplayName(profile)) << "\n";
     r.json.Field("profile", U8(c.profiles.DisplayName(profile)));
     if (auto light = c.lighting.Selected()) {
@@ -317,7 +325,10 @@ CommandResult StatusCommand(Context& c) {
         // Both families' stored values read as the words input takes.
         const std::string direction = light->direction == (familyB ? 1 : 0) ? "left" : "right";
         Json fields;
-        fields.Field("mode", light->mode).Field("name", name).Field("brightness", light->brightness);
+        fields.Field("mode", light->mode)
+            .Field("id", LightModeId(DecimalToInt(light->name), light->mode))
+            .Field("name", name)
+            .Field("brightness", light->brightness);
         text << "Light: " << light->mode << " " << name << ", brightness " << light->brightness;
         if (light->config_func & kAreaColours) {
             // The area colour mode keeps six colour indexes where the other modes keep speed,
@@ -407,12 +418,12 @@ CommandResult ProfileCommand(Context& c, const std::vector<std::string>& w) {
         ProfileImport imported = c.preread ? StoreProfileFile(c.session.GetStore(), std::move(*c.preread))
                                            : ImportProfile(c.session.GetStore(), w[2]);
         if (imported.profile == 0)
-            return Fail(kExitFailed, imported.error.empty() ? w[2] + " is not a profile file" : imported.error);
+            return Fail(kExitFailed, imported.error.ok() ? w[2] + " is not a profile file" : imported.error.message());
         if (!c.profiles.AdoptImported(imported.profile)) return refused("the profile could not be made active");
     }
     if (!c.Flush()) return NoKeyboard();
     std::u16string name;
-    c.session.GetStore().GetProfileName(c.profiles.ActiveProfile(), &name);
+    (void)c.session.GetStore().GetProfileName(c.profiles.ActiveProfile(), &name); // only a label
     r.text = "Active profile: " + U8(c.profiles.DisplayName(name)) + "\n";
     r.json.Field("active", U8(c.profiles.DisplayName(name)));
     return r;
@@ -486,7 +497,7 @@ CommandResult KeyFunctions(Context& c) {
         items.push_back(Json().Field("function", word).Field("label", label));
     }
     std::vector<MacroRecord> macros;
-    c.session.GetStore().ListMacros(&macros);
+    if (!Store::Listed(c.session.GetStore().ListMacros(&macros))) return StoreRefused();
     for (const MacroRecord& m : macros) {
         r.text += "macro:" + U8(m.name) + "\n";
         items.push_back(Json().Field("function", "macro:" + U8(m.name)).Field("label", U8(m.name)));
@@ -502,7 +513,8 @@ CommandResult KeyCommand(Context& c, const std::vector<std::string>& w) {
     if (sub == "functions" && w.size() == 2) return KeyFunctions(c);
     if (sub == "list" && w.size() == 2) {
         std::vector<KeyFunctionRecord> rows;
-        c.session.GetStore().ListKeyFunctions(c.profiles.ActiveProfile(), 0, &rows);
+        if (!Store::Listed(c.session.GetStore().ListKeyFunctions(c.profiles.ActiveProfile(), 0, &rows)))
+            return StoreRefused();
         std::vector<Json> items;
         for (const KeyFunctionRecord& row : rows) {
             const KeyLayoutItem* key = c.session.Info().Layout().FindKey(row.key_code);
@@ -591,7 +603,7 @@ CommandResult MacroCommand(Context& c, const std::vector<std::string>& w) {
     auto find = [&](const std::string& name) { return c.macros.FindByName(Utf8ToWide(name)); };
     if (sub == "list" && w.size() == 2) {
         std::vector<MacroRecord> macros;
-        store.ListMacros(&macros);
+        if (!Store::Listed(store.ListMacros(&macros))) return StoreRefused();
         std::vector<Json> items;
         for (const MacroRecord& m : macros) {
             const int actions = c.macros.CountActions(m.macro_id);
@@ -607,7 +619,7 @@ CommandResult MacroCommand(Context& c, const std::vector<std::string>& w) {
         auto m = find(w[2]);
         if (!m) return Usage("no macro named '" + w[2] + "' (vantrelctl macro list shows them)");
         std::vector<MacroEventRecord> events;
-        store.ListMacroEvents(m->macro_id, &events);
+        if (!Store::Listed(store.ListMacroEvents(m->macro_id, &events))) return StoreRefused();
         std::vector<Json> items;
         for (const MacroEventRecord& e : events)
             items.push_back(Json().Field("event", e.type == kMacroPress ? "down" : e.type == kMacroRelease ? "up" : "other")
@@ -634,12 +646,13 @@ CommandResult MacroCommand(Context& c, const std::vector<std::string>& w) {
             id = c.macros.Create();
             if (!id) return Fail(kExitFailed, "the macro could not be stored");
             if (c.macros.Rename(id, Utf8ToWide(w[2])) != RenameResult::kRenamed) {
-                c.macros.Delete(id);
+                if (!c.macros.Delete(id)) return StoreRefused(); // the half-made macro stayed
                 return Usage("the name '" + w[2] + "' cannot be used for a macro");
             }
         }
         std::vector<MacroEventRecord> all;
-        store.ListMacroEvents(id, &all);
+        // Events that could not be read must not be replaced by the added ones alone.
+        if (!Store::Listed(store.ListMacroEvents(id, &all))) return StoreRefused();
         all.insert(all.end(), events->begin(), events->end());
         if (!c.macros.SaveEvents(id, all)) return Fail(kExitFailed, "the events of '" + w[2] + "' could not be stored");
         r.text = (m ? "Added " + std::to_string(events->size()) + " events to " : "Created ") + w[2] + ": " +
@@ -685,7 +698,7 @@ CommandResult MacroCommand(Context& c, const std::vector<std::string>& w) {
         const int id = c.macros.Create();
         if (!id) return Fail(kExitFailed, "the macro could not be stored");
         MacroRecord m;
-        store.GetMacro(id, &m);
+        (void)store.GetMacro(id, &m); // only names the answer; a refused read fails the command's file check
         r.text = "Created " + U8(m.name) + "\n";
         r.json.Field("created", U8(m.name));
         return r;
@@ -713,12 +726,12 @@ CommandResult MacroCommand(Context& c, const std::vector<std::string>& w) {
         return r;
     }
     if (sub == "import" && w.size() == 3) {
-        std::string error;
+        Status error;
         const int id = c.prereadMacro ? StoreMacroFile(store, std::move(*c.prereadMacro), &error)
                                       : ImportMacro(store, w[2], &error);
-        if (!id) return Fail(kExitFailed, error.empty() ? w[2] + " cannot be read as a macro file" : error);
+        if (!id) return Fail(kExitFailed, error.ok() ? w[2] + " cannot be read as a macro file" : error.message());
         MacroRecord m;
-        store.GetMacro(id, &m);
+        (void)store.GetMacro(id, &m); // only names the answer; a refused read fails the command's file check
         r.text = "Imported " + U8(m.name) + "\n";
         r.json.Field("imported", U8(m.name));
         return r;
@@ -784,7 +797,11 @@ CommandResult LightModes(Context& c) {
             list.push_back(Json().Field("option", o));
         }
         r.text += std::to_string(e.mode) + " " + name + ": " + (joined.empty() ? "no options" : joined) + "\n";
-        items.push_back(Json().Field("mode", e.mode).Field("name", name).Field("options", list));
+        items.push_back(Json()
+                            .Field("mode", e.mode)
+                            .Field("id", LightModeId(DecimalToInt(e.name), e.mode))
+                            .Field("name", name)
+                            .Field("options", list));
     }
     r.json.Field("modes", items);
     return r;
@@ -868,7 +885,14 @@ CommandResult LightCommand(Context& c, const std::vector<std::string>& w) {
         for (const auto& [name, mode] : c.lightView.modes) {
             const bool active = mode == c.lightView.active;
             r.text += std::string(active ? "* " : "  ") + std::to_string(mode) + " " + U8(name) + "\n";
-            items.push_back(Json().Field("mode", mode).Field("name", U8(name)).Field("active", active));
+            int nameText = 0;
+            for (const LightModeEntry& e : c.session.Info().Model().lightModes)
+                if (e.mode == mode) nameText = DecimalToInt(e.name);
+            items.push_back(Json()
+                                .Field("mode", mode)
+                                .Field("id", LightModeId(nameText, mode))
+                                .Field("name", U8(name))
+                                .Field("active", active));
         }
         r.json.Field("modes", items);
         return r;
@@ -933,7 +957,9 @@ CommandResult LightCommand(Context& c, const std::vector<std::string>& w) {
         if (!(caps & kPerKeyColours)) return Fail(kExitFailed, "this keyboard has no per-key colour mode");
         // Every key of the keyboard is stored, as a paint on the window stores them.
         std::vector<KeyLightRecord> stored;
-        c.session.GetStore().ListKeyLights(kKeyColourLightId + c.lighting.Slot(), &stored);
+        // Colours that could not be read must not be stored back as unset.
+        if (!Store::Listed(c.session.GetStore().ListKeyLights(kKeyColourLightId + c.lighting.Slot(), &stored)))
+            return StoreRefused();
         std::map<int, int> current;
         for (const KeyLightRecord& k : stored) current[k.key_code] = k.key_rgb;
         std::vector<std::pair<int, int>> all;
@@ -1078,12 +1104,13 @@ bool WritesStoreOnly(const std::vector<std::string>& words) {
 
 // Makes the model the session's current one, as choosing it in the device list does: its store is
 // opened and the link rescanned for it.
-void UseModel(Session& session, int deviceType) {
-    if (session.Info().Model().deviceType == deviceType) return;
+Status UseModel(Session& session, int deviceType) {
+    if (session.Info().Model().deviceType == deviceType) return {};
     session.WaitIdle(std::chrono::seconds(30)); // no job of the other model is cut off
-    session.Info().LoadModel(deviceType);
+    if (Status loaded = session.Info().LoadModel(deviceType); !loaded.ok()) return loaded;
     session.Queue(kDeviceArrived);
     session.WaitIdle(std::chrono::seconds(30));
+    return {};
 }
 
 CommandResult RunCommand(Session& session, const std::vector<std::string>& given) {
@@ -1128,7 +1155,9 @@ CommandResult RunCommand(Session& session, const std::vector<std::string>& given
     // its device queue, so they run one after another. The simulator above needs neither.
     static std::mutex running;
     std::lock_guard turn(running);
-    if (device > 0) UseModel(session, device);
+    if (device > 0)
+        if (const Status used = UseModel(session, device); !used.ok())
+            return Fail(kExitFailed, "the keyboard's model cannot be loaded: " + used.message());
     if (session.Info().Models().empty() && !session.Info().ConfigurationProblem().empty() && command != "list" &&
         command != "update")
         return Fail(kExitFailed, "no keyboard model can be used: " + session.Info().ConfigurationProblem());
@@ -1155,7 +1184,7 @@ CommandResult RunCommand(Session& session, const std::vector<std::string>& given
     const Status open = SQLiteDB::GetDatabase().OpenStatus();
     if (!open.ok() && command != "list" && command != "update" && command != "reset")
         return Fail(kExitFailed, "profiles cannot be read or saved: " + open.message());
-    SQLiteDB::TakeFileFailure();
+    (void)SQLiteDB::TakeFileFailure(); // a refusal from before this command is not its result
     CommandResult result = [&] {
         Context c(session);
         if (preread) c.preread = &*preread;

@@ -4,6 +4,7 @@
 #include "app/device/hid_device_list.h"
 
 #include <cctype>
+#include <iterator>
 
 namespace vantrel {
 
@@ -40,6 +41,15 @@ std::string ConnectionsOf(const DeviceInfo& info, int deviceType) {
     for (const ModelRecord& mode : info.Modes())
         if (mode.deviceType == deviceType) out += (out.empty() ? "" : ", ") + std::string(ConnectionKindName(mode.modeValue));
     return out.empty() ? "none" : out;
+}
+
+std::string LightModeId(int nameText, int mode) {
+    static constexpr const char* kIds[] = {"static", "breathing",  "wave",  "ripple",      "rain",    "per-key",
+                                           "music",  "screen",     "areas", "free-colour", "spectrum"};
+    constexpr int kFirstText = 401;
+    if (nameText >= kFirstText && nameText < kFirstText + static_cast<int>(std::size(kIds)))
+        return kIds[nameText - kFirstText];
+    return "mode-" + std::to_string(mode);
 }
 
 } // namespace vantrel

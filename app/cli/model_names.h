@@ -19,6 +19,10 @@ std::optional<int> ParseConnection(std::string_view text);
 // The connections a model offers, for messages: "cable, 2.4 GHz receiver".
 std::string ConnectionsOf(const DeviceInfo& info, int deviceType);
 
+// A light mode's name for scripts, the same in every language: "static", "per-key"... from the
+// number of its language text; "mode-N" (N the mode) for a text this program does not know.
+std::string LightModeId(int nameText, int mode);
+
 // Lower case without spaces, dashes and underscores: "Caps Lock" and "caps-lock" compare equal.
 std::string NormalName(std::string_view text);
 

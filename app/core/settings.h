@@ -24,13 +24,13 @@ public:
 
     // Decimal value; 0 when absent, not numeric, or the store cannot be read. Creates the
     // store when it does not exist.
-    int ReadSetting(std::u16string_view name) EXCLUDES(mutex_);
+    [[nodiscard]] int ReadSetting(std::u16string_view name) EXCLUDES(mutex_);
     // Sets the value when the store exists and can be read; does nothing otherwise. The result
     // says whether the value was written, and if not, which file and why.
     Status WriteSetting(std::u16string_view name, std::u16string_view text) EXCLUDES(mutex_);
 
     // "LCID": 0 when the store is new, holds no language or cannot be opened.
-    int ReadLanguageId() EXCLUDES(mutex_);
+    [[nodiscard]] int ReadLanguageId() EXCLUDES(mutex_);
     // Why the store could not be read or created, naming the file; empty when it could.
     std::string Warning() const EXCLUDES(mutex_);
     Status WriteLanguageId(int languageId) EXCLUDES(mutex_);

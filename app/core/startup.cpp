@@ -6,7 +6,8 @@ int ResolveLanguageId(SettingsStore& settings, int userDefaultLanguageId) {
     int id = settings.ReadLanguageId();
     if (id != 0) return id;
     id = userDefaultLanguageId;
-    if (id == kDefaultLanguageId) settings.WriteLanguageId(id);
+    // Not stored: the next start resolves the same language again, so nothing is lost.
+    if (id == kDefaultLanguageId) (void)settings.WriteLanguageId(id);
     return id;
 }
 

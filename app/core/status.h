@@ -18,7 +18,7 @@ enum class StatusCode {
     kInvalid,   // the request itself was refused
 };
 
-class Status {
+class [[nodiscard]] Status {
 public:
     Status() = default;
     Status(StatusCode code, std::string message) : code_(code), message_(std::move(message)) {}

@@ -121,6 +121,12 @@ Status XmlDocument::LoadFile(const std::filesystem::path& path) {
         Index();
         return read;
     }
+    // Nothing to read is said as such, not as a broken document.
+    if (bytes.find_first_not_of(" \t\r\n") == std::string::npos) {
+        text_.clear();
+        Index();
+        return {StatusCode::kDamaged, path.string() + ": the file is empty"};
+    }
 
     std::string_view data(bytes);
     std::string encoding;

@@ -50,7 +50,7 @@ HostActions::HostActions(Store& store, HostPlatform& platform, std::function<voi
 bool HostActions::RunHostAction(int id) {
     std::u16string desc, param;
     int type = -1;
-    store_.GetOtherData(id, &desc, &param, &type);
+    (void)store_.GetOtherData(id, &desc, &param, &type); // not found or unreadable: type stays -1, nothing runs
     switch (type) {
     case kLaunchProgram: {
         // Only a program file that exists, started directly: a stored text is never a command line.

@@ -9,6 +9,7 @@ constexpr int kFnRefusedText = 365, kFnRefusedCaption = 366;
 constexpr int kTooManyComplexText = 363, kTooManyComplexCaption = 364;
 constexpr int kTooManyListText = 367, kTooManyListCaption = 368;
 constexpr int kRestoreText = 165, kRestoreCaption = 166;
+constexpr int kChooseKeyText = 800, kChooseKeyCaption = 801;
 constexpr int kUnselectableCode = 255;
 
 // Tip titles by kind; 0: no tip.
@@ -61,9 +62,15 @@ bool KeyAssignments::SelectKey(int keyCode) {
     return true;
 }
 
+void KeyAssignments::Deselect() {
+    selectedKey_ = 0;
+    page_.ClearSelection();
+}
+
 int KeyAssignments::CountKinds(bool complex) const {
     std::vector<KeyFunctionRecord> rows;
-    store_.ListKeyFunctions(profile_, 0, &rows);
+    // A refused read counts nothing; the save that follows meets the same store and says why.
+    (void)store_.ListKeyFunctions(profile_, 0, &rows);
     int count = 0;
     for (const KeyFunctionRecord& r : rows)
         if (complex ? IsComplexKind(r.macro_type) : IsListKind(r.macro_type)) ++count;
@@ -90,8 +97,8 @@ void KeyAssignments::OnMenuCommand(int command) {
             return;
         }
         if (page_.RunAssignmentDialog(command == kMenuMacro ? kMacro : kShortcut, selectedKey_)) {
+            page_.QueueWriteKeys(true); // the selected key's slot: before the refresh drops the selection
             Refresh();
-            page_.QueueWriteKeys(true);
         }
         break;
     default:
@@ -100,7 +107,12 @@ void KeyAssignments::OnMenuCommand(int command) {
 }
 
 void KeyAssignments::ChooseListItem(int value, int value2, int value3, std::u16string_view label) {
-    if (selectedKey_ == 0 || selectedKey_ == kUnselectableCode) {
+    if (selectedKey_ == 0) {
+        page_.ShowMessage(kChooseKeyText, kChooseKeyCaption);
+        page_.HighlightListItem(0, 0, 0); // the click chose nothing
+        return;
+    }
+    if (selectedKey_ == kUnselectableCode) {
         page_.ShowMessage(kFnRefusedText, kFnRefusedCaption);
         return;
     }
@@ -121,9 +133,19 @@ void KeyAssignments::ApplyKeyFunction(KeyFunctionRecord record) {
     record.profile = profile_;
     record.fn_layer = 0;
     record.key_code = selectedKey_;
-    if (store_.SaveKeyFunction(record) == 0) {
+    const int saved = store_.SaveKeyFunction(record);
+    if (saved == kKeyFunctionFailed) {
+        // Nothing changed: the key keeps its stored function and mark, the keyboard its table.
+        page_.ShowError(Store::LastError());
+        KeyFunctionRecord stored;
+        if (store_.GetKeyFunction(profile_, 0, selectedKey_, &stored) && IsListKind(stored.macro_type))
+            page_.HighlightListItem(stored.macro_value, stored.macro_value2, stored.macro_value3);
+        else
+            page_.HighlightListItem(0, 0, 0);
+        return;
+    }
+    if (saved == kKeyFunctionReset) {
         page_.UnmarkKey(selectedKey_);
-        page_.ClearSelection();
     } else {
         auto [title, text] = TipOf(record, false);
         page_.MarkKey(selectedKey_, title, text);
@@ -132,12 +154,16 @@ void KeyAssignments::ApplyKeyFunction(KeyFunctionRecord record) {
         else
             page_.HighlightListItem(0, 0, 0); // a macro or a disabled key: no list item is its function
     }
-    page_.QueueWriteKeys(true);
+    page_.QueueWriteKeys(true); // the selected key's slot
+    if (saved == kKeyFunctionReset) Deselect();
 }
 
 void KeyAssignments::RestoreDefaultKeys() {
     if (!page_.AskYesNo(kRestoreText, kRestoreCaption)) return;
-    store_.DeleteProfileKeyFunctions(profile_);
+    if (!store_.DeleteProfileKeyFunctions(profile_)) {
+        page_.ShowError(Store::LastError());
+        return; // the keys keep their stored functions, and the keyboard keeps them too
+    }
     page_.SelectFirstColourSet();
     Refresh();
     page_.QueueWriteKeys(false);
@@ -161,9 +187,11 @@ std::pair<std::u16string, std::u16string> KeyAssignments::TipOf(const KeyFunctio
 }
 
 void KeyAssignments::Refresh() {
+    selectedKey_ = 0;
     page_.ClearMarks();
     std::vector<KeyFunctionRecord> rows;
-    store_.ListKeyFunctions(profile_, 0, &rows);
+    // A refused read marks nothing; the window names the refusal after the handler.
+    (void)store_.ListKeyFunctions(profile_, 0, &rows);
     for (const KeyFunctionRecord& row : rows) {
         auto [title, text] = TipOf(row, true);
         page_.MarkKey(row.key_code, title, text);

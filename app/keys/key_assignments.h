@@ -33,6 +33,8 @@ public:
     // Queues WriteKeys; `singleKey` asks for the selected key's slot only. Shows the wait dialog.
     virtual void QueueWriteKeys(bool singleKey) = 0;
     virtual void SelectFirstColourSet() = 0;
+    // A change the store refused, with the file and the cause.
+    virtual void ShowError(const Status& status) = 0;
 };
 
 class KeyAssignments {
@@ -41,12 +43,18 @@ public:
     KeyAssignments(Store& store, const LanguageTexts& texts, KeyPage& page,
                    std::function<std::u16string(int macroId)> macroName);
 
-    void SetProfile(int profile) { profile_ = profile; }
+    // The selection belongs to one keyboard and one profile: a new profile starts with none.
+    void SetProfile(int profile) {
+        if (profile != profile_) selectedKey_ = 0;
+        profile_ = profile;
+    }
     int Profile() const { return profile_; }
     int SelectedKey() const { return selectedKey_; }
 
     // Left click; false when the key cannot be selected (Fn).
     bool SelectKey(int keyCode);
+    // No key selected, on the page and here (a click beside the keys, another keyboard shown).
+    void Deselect();
     // Context menu command on the selected key.
     void OnMenuCommand(int command);
     // A function list item chosen for the selected key.
@@ -54,6 +62,8 @@ public:
     // Stores the record for the selected key and shows the result; queues the key write.
     void ApplyKeyFunction(KeyFunctionRecord record);
     void RestoreDefaultKeys();
+    // Marks every key with its stored function. The view drops its selection with the marks,
+    // so the selection here goes too: a function click then asks for a key first.
     void Refresh();
 
     // Tip title and text of a stored function, as the refresh shows them; the title is empty

@@ -63,7 +63,7 @@ ComplexRecord BuildComplexRecord(const KeyWriteContext& ctx, int keyCode, int sl
             r[2] = static_cast<uint8_t>(keyCode);
             r[3] = static_cast<uint8_t>(std::clamp(macro.play_times, 1, 255)); // one byte, never wrapped
             std::vector<MacroEventRecord> events;
-            ctx.store.ListMacroEvents(value, &events);
+            (void)ctx.store.ListMacroEvents(value, &events); // refused: the slot gets no events, as for an empty macro
             for (const MacroEventRecord& e : events)
                 if (e.type == kMacroPress || e.type == kMacroRelease)
                     add(static_cast<uint8_t>(MacroKeyToUsage(e.value, ctx.layout)),
@@ -118,6 +118,9 @@ void WriteKeysFamilyB(const KeyWriteContext& ctx, bool singleKey, int selectedKe
         }
         return;
     }
+    // Read before any slot is cleared: a refused read must not leave the keyboard with none.
+    std::vector<KeyFunctionRecord> rows;
+    if (!Store::Listed(ctx.store.ListKeyFunctions(ctx.profile, 0, &rows))) return;
     for (int s = 1; s <= 12; ++s)
         if (slots[static_cast<size_t>(s)] != 0) {
             ctx.link.Pause(kFeaturePause);
@@ -128,8 +131,6 @@ void WriteKeysFamilyB(const KeyWriteContext& ctx, bool singleKey, int selectedKe
             ctx.link.Pause(kFeaturePause);
             WriteSimpleSlot(ctx, 0, s);
         }
-    std::vector<KeyFunctionRecord> rows;
-    ctx.store.ListKeyFunctions(ctx.profile, 0, &rows);
     int complexSlot = 1, simpleSlot = 1;
     for (const KeyFunctionRecord& row : rows) {
         if (row.macro_type == kOwnFunction) continue;
@@ -168,9 +169,10 @@ KeyTable BuildKeyTable(const std::vector<KeyFunctionRecord>& rows, const std::ma
 }
 
 void WriteKeysFamilyA(const KeyWriteContext& ctx, const std::map<int, int>& macroSlots) {
-    ctx.link.Pause(kBeforeKeyTable);
     std::vector<KeyFunctionRecord> rows;
-    ctx.store.ListKeyFunctions(ctx.profile, 0, &rows);
+    // A refused read must not write a table of default keys over the keyboard's own.
+    if (!Store::Listed(ctx.store.ListKeyFunctions(ctx.profile, 0, &rows))) return;
+    ctx.link.Pause(kBeforeKeyTable);
     const KeyTable table = BuildKeyTable(rows, ctx.keyPosition, macroSlots);
     for (size_t j = 0; j < 4; ++j) {
         const size_t length = j == 3 ? 40 : 60;
@@ -195,7 +197,7 @@ bool KeyboardLacksStoredKeys(Store& store, int profile, const SlotTable& slots) 
     for (int s = 1; s <= kComplexSlots + kSimpleSlots; ++s)
         if (slots[static_cast<size_t>(s)] != 0) held.insert(slots[static_cast<size_t>(s)]);
     std::vector<KeyFunctionRecord> rows;
-    store.ListKeyFunctions(profile, 0, &rows);
+    if (!Store::Listed(store.ListKeyFunctions(profile, 0, &rows))) return;
     for (const KeyFunctionRecord& row : rows) {
         // Rows a full rewrite puts in no slot would be missed for ever: only those it writes count.
         const bool written = IsComplexKind(row.macro_type) || (row.macro_type != kOwnFunction && row.macro_value > 0);

@@ -106,7 +106,8 @@ std::array<uint8_t, 600> BuildColourFrame(const std::vector<KeyLightRecord>& row
 
 void WriteKeyColours(Store& store, HidDeviceList& link, const std::map<int, int>& lightPosition, int slot) {
     std::vector<KeyLightRecord> rows;
-    store.ListKeyLights(kKeyColourLightId + std::clamp(slot, 0, 2), &rows);
+    // A refused read must not paint the keyboard dark.
+    if (!Store::Listed(store.ListKeyLights(kKeyColourLightId + std::clamp(slot, 0, 2), &rows))) return;
     const std::array<uint8_t, 600> frame = BuildColourFrame(rows, lightPosition);
     for (size_t i = 0; i < 8; ++i) {
         OutputReport report{0x00, 0x8B, static_cast<uint8_t>(i == 7 ? 20 : 60), static_cast<uint8_t>((60 * i) & 0xFF),

@@ -20,6 +20,8 @@ void Lighting::SetModel(const ModelSettings& model) {
 void Lighting::EnsureDefaultLightRows() {
     const int profile = state_.profile;
     if (store_.CountLights(profile) > 0) return;
+    // All the rows or none: a refusal part way (named by the window) leaves no half set behind.
+    Store::Batch batch(store_);
     for (const LightModeEntry& entry : model_.lightModes) {
         LightRecord r;
         r.profile = profile;
@@ -32,14 +34,15 @@ void Lighting::EnsureDefaultLightRows() {
         r.colorful = 1;
         r.color_value = kDefaultFreeColour;
         if (entry.mode == kAreaColourMode) r.speed = r.direction = r.colorindex = 0;
-        store_.InsertLight(r);
+        if (store_.InsertLight(r) == 0) return;
     }
-    store_.ActivateLight(profile, model_.defaultMode);
+    if (!store_.ActivateLight(profile, model_.defaultMode)) return;
+    if (!batch.Commit()) return;
 }
 
 void Lighting::FillLightModeList() {
     std::vector<LightRecord> rows;
-    store_.ListLights(state_.profile, &rows);
+    (void)store_.ListLights(state_.profile, &rows); // refused: no modes listed; the window names why
     std::vector<std::pair<std::u16string, int>> items;
     int active = 0;
     bool hasDefault = false;
@@ -70,7 +73,8 @@ void Lighting::RefreshLightPage() {
     if (!r) return;
     const unsigned previous = state_.capabilities;
     state_.capabilities = OfferedControls(static_cast<unsigned>(r->config_func), Family(), r->mode);
-    store_.ActivateLight(state_.profile, r->mode);
+    // Refused: the window names it after the handler and shows the stored state again.
+    (void)store_.ActivateLight(state_.profile, r->mode);
     view_.SetPreviewMode(kPreviewLightMode);
     view_.ShowMode(*r, state_.capabilities, Family());
     if (state_.capabilities & kPerKeyColours) {
@@ -94,7 +98,8 @@ void Lighting::ShowSlotColours(int slot) {
     // Keys the slot has no colour for are dark on the keyboard: so they are on the picture.
     view_.SetPreviewColour(false, 0);
     std::vector<KeyLightRecord> rows;
-    store_.ListKeyLights(kKeyColourLightId + slot, &rows);
+    // Refused: no colours shown; the window names why.
+    (void)store_.ListKeyLights(kKeyColourLightId + slot, &rows);
     for (const KeyLightRecord& k : rows) view_.SetKeyColour(k.key_code, k.key_rgb);
 }
 

@@ -9,14 +9,14 @@ MusicSettings::MusicSettings(Store& store, const LanguageTexts& texts, Visualize
     : store_(store), texts_(texts), visualizer_(visualizer), levels_(levels), pause_(pause) {}
 
 MusicLayerRecord MusicSettings::Load(bool rgbKeyboard, bool musicShown) {
-    if (store_.CountMusicLayers() == 0) {
-        store_.InsertMusicLayer(texts_.GetLanguageText(kMusicLayerNameText) + u" 1", rgbKeyboard ? 17 : 1);
-        store_.SelectMusicLayer();
-    }
+    // A refused row leaves the defaults below in use; the window names the refusal.
+    if (store_.CountMusicLayers() == 0 &&
+        store_.InsertMusicLayer(texts_.GetLanguageText(kMusicLayerNameText) + u" 1", rgbKeyboard ? 17 : 1) != 0)
+        (void)store_.SelectMusicLayer();
     MusicLayerRecord row;
     row.fore_amplitude = 300;
     row.backb_right = 100;
-    store_.GetMusicLayer(store_.GetSelectedMusicLayer(), &row);
+    (void)store_.GetMusicLayer(store_.GetSelectedMusicLayer(), &row); // missing or refused: the defaults stay
     visualizer_.SetActive(false);
     std::this_thread::sleep_for(pause_);
     visualizer_.SetGain(row.fore_amplitude);
@@ -35,7 +35,7 @@ void MusicSettings::Change(F&& apply) {
     const bool stored = store_.GetMusicLayer(kMusicLayerId, &row);
     apply(row);
     visualizer_.SetActive(true); // the handlers leave the analysis running
-    if (stored) store_.UpdateMusicLayer(row);
+    if (stored) (void)store_.UpdateMusicLayer(row); // refused: the window names it after the handler
 }
 
 void MusicSettings::SetForeground(int type) {

@@ -11,7 +11,8 @@ Status ExportMacro(Store& store, int macroId, const std::filesystem::path& file)
     if (!store.GetMacro(macroId, &macro))
         return {StatusCode::kNotFound, file.string() + ": no macro " + std::to_string(macroId) + " to write"};
     std::vector<MacroEventRecord> events;
-    store.ListMacroEvents(macroId, &events);
+    // A refused read must not be written as a macro without events.
+    if (!Store::Listed(store.ListMacroEvents(macroId, &events))) return Store::LastError();
 
     XmlDocument doc;
     doc.SetText(u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n");
@@ -33,11 +34,11 @@ MacroFile ReadMacroFile(const std::filesystem::path& file) {
     read.file = file;
     XmlDocument doc;
     if (Status loaded = doc.LoadFile(file); !loaded) {
-        read.error = loaded.message();
+        read.error = std::move(loaded);
         return read;
     }
     if (!doc.FindElement(u"macro")) {
-        read.error = file.string() + ": not a macro file";
+        read.error = Status(StatusCode::kDamaged, file.string() + ": not a macro file");
         return read;
     }
     doc.EnterElement();
@@ -49,32 +50,35 @@ MacroFile ReadMacroFile(const std::filesystem::path& file) {
     }
     if (doc.FindElement(u"macroitems") && doc.EnterElement()) read.events = ReadMacroItems(doc, 0);
     std::string why;
-    if (!CheckImportedMacro(&read.macro, &read.events, &why)) read.error = file.string() + ": " + why;
+    if (!CheckImportedMacro(&read.macro, &read.events, &why)) read.error = Status(StatusCode::kDamaged, file.string() + ": " + why);
     return read;
 }
 
-int StoreMacroFile(Store& store, MacroFile read, std::string* error) {
-    if (!read.error.empty()) {
+int StoreMacroFile(Store& store, MacroFile read, Status* error) {
+    if (!read.error.ok()) {
         if (error) *error = read.error;
         return 0;
     }
     // The macro and its events land together: a killed or failed import leaves no empty macro.
     Store::Batch batch(store);
     std::vector<MacroRecord> stored;
-    store.ListMacros(&stored);
+    if (!Store::Listed(store.ListMacros(&stored))) {
+        if (error) *error = Store::LastError();
+        return 0;
+    }
     std::vector<std::u16string> names;
     for (const MacroRecord& m : stored) names.push_back(m.name);
     read.macro.name = UniqueImportName(ImportedName(read.file), u"Macro", names);
     const int id = store.InsertMacroRecord(read.macro);
     for (MacroEventRecord& e : read.events) e.macro_id = id;
     if (id == 0 || !store.InsertMacroEvents(read.events) || !batch.Commit()) {
-        if (error) *error = Store::LastError().message();
+        if (error) *error = Store::LastError();
         return 0;
     }
     return id;
 }
 
-int ImportMacro(Store& store, const std::filesystem::path& file, std::string* error) {
+int ImportMacro(Store& store, const std::filesystem::path& file, Status* error) {
     return StoreMacroFile(store, ReadMacroFile(file), error);
 }
 

@@ -18,20 +18,20 @@ struct MacroFile {
     std::filesystem::path file;
     MacroRecord macro;
     std::vector<MacroEventRecord> events;
-    std::string error; // why the file cannot be imported, naming it; empty when it can
+    Status error; // why the file cannot be imported, naming it; ok when it can
 };
 
 // Reads and checks the file without touching the store: the long part of a large import, which
 // therefore keeps nobody else from the store meanwhile.
-MacroFile ReadMacroFile(const std::filesystem::path& file);
+[[nodiscard]] MacroFile ReadMacroFile(const std::filesystem::path& file);
 
 // Stores a read file's macro as ImportMacro does; the new macro_id, or 0 (with `error`).
-int StoreMacroFile(Store& store, MacroFile read, std::string* error = nullptr);
+[[nodiscard]] int StoreMacroFile(Store& store, MacroFile read, Status* error = nullptr);
 
 // Adds the file's macro with its events as one transaction, named after the file up to its first
 // "." (made unique; "Macro N" when that is empty); the new macro_id, or 0 when the file cannot be
 // read, is not a macro file, holds events no keyboard takes, or the store refused it. `error`
 // then names the file and the cause, where one is known.
-int ImportMacro(Store& store, const std::filesystem::path& file, std::string* error = nullptr);
+[[nodiscard]] int ImportMacro(Store& store, const std::filesystem::path& file, Status* error = nullptr);
 
 } // namespace vantrel

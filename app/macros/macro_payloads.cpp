@@ -24,13 +24,19 @@ size_t MacroEventsSent(const std::vector<MacroEventRecord>& events) {
     return std::min(keyEvents, kMaxMacroStreamEvents);
 }
 
+bool MacroIsCut(const std::vector<MacroEventRecord>& events) {
+    return std::any_of(events.begin(), events.end(), [&, n = size_t{0}](const MacroEventRecord& e) mutable {
+        return (e.type == kMacroPress || e.type == kMacroRelease) && ++n > kMaxMacroStreamEvents;
+    });
+}
+
 std::vector<uint8_t> BuildMacroStream(const KeyWriteContext& ctx, int macroId, size_t* length) {
     std::vector<uint8_t> stream(kMacroStreamSize, 0);
     int playTimes = 1;
     if (!ctx.store.GetPlayTimes(macroId, &playTimes) || playTimes < 1) playTimes = 1;
     stream[0] = static_cast<uint8_t>(std::min(playTimes, 255));
     std::vector<MacroEventRecord> events;
-    ctx.store.ListMacroEvents(macroId, &events);
+    (void)ctx.store.ListMacroEvents(macroId, &events); // refused: sent empty, as a macro without events
     // The count byte and the length both describe exactly the events packed: the keyboard reads
     // that many triples, so a count that wrapped (or counted events that add no bytes) would
     // make it play garbage. A longer macro is cut to its first events; the store keeps it whole.
@@ -56,7 +62,7 @@ std::map<int, int> DownloadMacros(const KeyWriteContext& ctx) {
     std::map<int, int> slots;
     int slot = 0;
     std::vector<KeyFunctionRecord> rows;
-    ctx.store.ListKeyFunctions(ctx.profile, 0, &rows);
+    if (!Store::Listed(ctx.store.ListKeyFunctions(ctx.profile, 0, &rows))) return slots; // nothing sent
     for (const KeyFunctionRecord& row : rows) {
         if (row.macro_type != kMacro) continue;
         size_t length = 0;

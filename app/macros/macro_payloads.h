@@ -15,6 +15,8 @@ inline constexpr size_t kMaxMacroStreamEvents = 255;
 
 // How many of these events a stream carries: the presses and releases, at most 255.
 size_t MacroEventsSent(const std::vector<MacroEventRecord>& events);
+// Whether a stream carries fewer presses and releases than the macro holds.
+bool MacroIsCut(const std::vector<MacroEventRecord>& events);
 
 // The macro's stream: repeat count, event count, three bytes per press or release sent. Its
 // length is 3 × events sent + 3 (the rest of the 1200 bytes is zero).

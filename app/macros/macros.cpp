@@ -21,7 +21,8 @@ std::u16string Macros::BaseName() const {
 
 std::vector<std::u16string> Macros::Names() {
     std::vector<MacroRecord> macros;
-    store_.ListMacros(&macros);
+    // Refused: no names; the insert that asks for them meets the same store and fails, saying why.
+    (void)store_.ListMacros(&macros);
     std::vector<std::u16string> names;
     for (MacroRecord& m : macros) names.push_back(std::move(m.name));
     return names;
@@ -29,7 +30,7 @@ std::vector<std::u16string> Macros::Names() {
 
 std::optional<MacroRecord> Macros::FindByName(std::u16string_view name) {
     std::vector<MacroRecord> macros;
-    store_.ListMacros(&macros);
+    (void)store_.ListMacros(&macros); // refused: none found; LastError() tells the caller why
     for (MacroRecord& m : macros)
         if (m.name == name || DisplayName(m.name) == name) return m;
     return std::nullopt;
@@ -55,7 +56,7 @@ int Macros::Duplicate(int macroId) {
     const int id = store_.InsertMacroRecord(copy);
     if (id == 0) return 0;
     std::vector<MacroEventRecord> events;
-    store_.ListMacroEvents(macroId, &events);
+    if (!Store::Listed(store_.ListMacroEvents(macroId, &events))) return 0; // never a copy without events
     for (MacroEventRecord& e : events) e.macro_id = id;
     return store_.InsertMacroEvents(events) && batch.Commit() ? id : 0;
 }
@@ -65,7 +66,7 @@ RenameResult Macros::Rename(int macroId, std::u16string_view name) {
     if (!filter_.Allows(name)) return RenameResult::kFiltered;
     // Macros are found by name (key functions, vantrelctl): two equal names make one unreachable.
     std::vector<MacroRecord> macros;
-    store_.ListMacros(&macros);
+    if (!Store::Listed(store_.ListMacros(&macros))) return RenameResult::kFailed;
     for (const MacroRecord& m : macros)
         if (m.macro_id != macroId && (m.name == name || DisplayName(m.name) == name)) return RenameResult::kTaken;
     return store_.RenameMacro(macroId, name) ? RenameResult::kRenamed : RenameResult::kFailed;

@@ -24,15 +24,15 @@ public:
     Macros(Store& store, const LanguageTexts& texts, const NameFilter& filter);
 
     // Returns the new macro_id or 0.
-    int Create();
-    int Duplicate(int macroId);
-    RenameResult Rename(int macroId, std::u16string_view name);
-    bool Delete(int macroId);
+    [[nodiscard]] int Create();
+    [[nodiscard]] int Duplicate(int macroId);
+    [[nodiscard]] RenameResult Rename(int macroId, std::u16string_view name);
+    [[nodiscard]] bool Delete(int macroId);
     // Repeat count clamped to 1..99; the fixed delay is kept for mode 3, else 10 is stored.
-    bool SaveSettings(int macroId, int playTimes, int delayMode, int fixedDelay);
+    [[nodiscard]] bool SaveSettings(int macroId, int playTimes, int delayMode, int fixedDelay);
     // Replaces the events; record_index runs 0, 1, 2, … in the given order. False when the macro
     // no longer exists.
-    bool SaveEvents(int macroId, std::vector<MacroEventRecord> events);
+    [[nodiscard]] bool SaveEvents(int macroId, std::vector<MacroEventRecord> events);
     int CountActions(int macroId);
     // The names of the list, as stored.
     std::vector<std::u16string> Names();

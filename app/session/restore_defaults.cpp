@@ -9,11 +9,11 @@
 namespace vantrel {
 
 Status RestoreDefaultSettings(SettingsStore& settings, const Autostart& autostart, int languageId) {
-    Status first;
-    settings.WriteSetting(kExitModeSetting, u"0");
-    if (settings.ReadSetting(kExitModeSetting) != kExitModeAsk)
+    Status first = settings.WriteSetting(kExitModeSetting, u"0");
+    if (first.ok() && settings.ReadSetting(kExitModeSetting) != kExitModeAsk)
         first = Status(StatusCode::kReadOnly, settings.File().string() + " cannot be written: the close choice stays");
-    if (languageId > 0) settings.WriteLanguageId(languageId);
+    if (languageId > 0)
+        if (Status s = settings.WriteLanguageId(languageId); !s.ok() && first.ok()) first = s;
     if (Status s = autostart.Disable(); !s.ok() && first.ok()) first = s;
     return first;
 }
@@ -36,7 +36,7 @@ Status RecreateModelDatabase(Session& session, std::string* setAside) {
         return Status(StatusCode::kReadOnly, file.string() + " cannot be deleted");
     }
     if (!db.OpenForModel(data, model.name, model.deviceType)) return db.OpenStatus();
-    SQLiteDB::TakeFileFailure(); // what the old file refused no longer matters
+    (void)SQLiteDB::TakeFileFailure(); // what the old file refused no longer matters
     return {};
 }
 
@@ -50,7 +50,8 @@ RestoreOutcome RestoreDefaults(Session& session, SettingsStore& settings, const 
         if (outcome.status.ok()) outcome.status = db;
         return outcome; // the keyboard keeps its state while its profiles could not be reset
     }
-    session.Info().LoadModel(firstType);
+    if (Status loaded = session.Info().LoadModel(firstType); !loaded.ok() && outcome.status.ok())
+        outcome.status = loaded; // the new database is in place; the model's description is what failed
     session.Light().perKeySlot = 0; // the new profiles start from the first per-key slot
     outcome.resetKeyboard = true;
     return outcome;

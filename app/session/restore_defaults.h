@@ -28,6 +28,6 @@ Status RestoreDefaultSettings(SettingsStore& settings, const Autostart& autostar
 Status RecreateModelDatabase(Session& session, std::string* setAside);
 
 // Both halves and the reload of the first connection mode's model.
-RestoreOutcome RestoreDefaults(Session& session, SettingsStore& settings, const Autostart& autostart, int languageId);
+[[nodiscard]] RestoreOutcome RestoreDefaults(Session& session, SettingsStore& settings, const Autostart& autostart, int languageId);
 
 } // namespace vantrel

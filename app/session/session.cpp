@@ -317,9 +317,13 @@ bool Session::Open(std::string* error) {
                                          [data = folders_.data](const std::u16string& name, int deviceType) {
                                              SQLiteDB& db = SQLiteDB::GetDatabase();
                                              db.Close();
-                                             if (!name.empty()) db.OpenForModel(data, name, deviceType);
+                                             // A refusal is kept as OpenStatus(): every store
+                                             // operation then fails with it, naming file and cause.
+                                             if (!name.empty()) (void)db.OpenForModel(data, name, deviceType);
                                          });
-    info_->LoadConfiguration();
+    // A damaged configuration leaves no models and keeps its cause in ConfigurationProblem(),
+    // which the window and vantrelctl show; the program still starts to say so.
+    (void)info_->LoadConfiguration();
     if (simulation_) simulation_->Build(*info_, options_.simulated, folders_.data / "simulator");
 
     // The model of the keyboard that is plugged in, as a click in the device list would choose it.
@@ -330,7 +334,9 @@ bool Session::Open(std::string* error) {
     link_->CollectModelInterfaces(&types);
     link_->CloseAllInterfaces();
     const std::set<int> present(types.begin(), types.end());
-    if (!present.empty() && !present.count(info_->Model().deviceType)) info_->LoadModel(*present.begin());
+    // A description that does not load marks its model unusable (named on the home page and by
+    // vantrelctl); nothing is written to that keyboard.
+    if (!present.empty() && !present.count(info_->Model().deviceType)) (void)info_->LoadModel(*present.begin());
 
     hooks_ = std::make_unique<SessionHooks>(store_, view_, queue_, keyRequest_);
     connection_ = std::make_unique<Connection>(*link_, *info_, state_, queue_, texts_, view_, *hooks_);

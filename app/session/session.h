@@ -54,7 +54,7 @@ public:
 
     // Reads the configuration, builds the simulation or the real backend, and picks the model of
     // the keyboard that is plugged in; false with a reason when the HID trace cannot be written.
-    bool Open(std::string* error);
+    [[nodiscard]] bool Open(std::string* error);
     // Queues the start-up tasks (the software check when asked, then the first scan) and starts
     // the worker.
     void Start(bool checkSoftware);

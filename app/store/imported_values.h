@@ -18,6 +18,6 @@ inline constexpr int kMaxVirtualKey = 255;
 // Clamps play_times (1 to 99), delay_type (1 to 3, else 1), the fixed and the events' delays
 // (0 to 31000 ms). False with the reason ("item N: ...") when an event is neither a delay (1), a
 // press (2) nor a release (3), or its key code is outside 0 to 255.
-bool CheckImportedMacro(MacroRecord* macro, std::vector<MacroEventRecord>* events, std::string* why);
+[[nodiscard]] bool CheckImportedMacro(MacroRecord* macro, std::vector<MacroEventRecord>* events, std::string* why);
 
 } // namespace vantrel

@@ -22,7 +22,8 @@ int IntAttribute(const XmlDocument& doc, std::u16string_view name) {
 
 Status ExportProfile(Store& store, int profile, std::u16string_view displayName, const std::filesystem::path& file) {
     std::vector<KeyFunctionRecord> keys;
-    store.ListKeyFunctions(profile, 0, &keys);
+    // A refused read must not be written as a profile without keys.
+    if (!Store::Listed(store.ListKeyFunctions(profile, 0, &keys))) return Store::LastError();
 
     XmlDocument doc;
     doc.SetText(u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n");
@@ -49,9 +50,12 @@ Status ExportProfile(Store& store, int profile, std::u16string_view displayName,
     doc.LeaveElement();
     for (int id : macroIds) { // a macro used by two keys is written twice
         MacroRecord macro;
-        if (!store.GetMacro(id, &macro)) continue;
+        if (!store.GetMacro(id, &macro)) {
+            if (!Store::LastError().ok()) return Store::LastError();
+            continue; // deleted meanwhile: its keys went with it
+        }
         std::vector<MacroEventRecord> events;
-        store.ListMacroEvents(id, &events);
+        if (!Store::Listed(store.ListMacroEvents(id, &events))) return Store::LastError();
         doc.AddElement(u"macroinfo");
         doc.SetAttribute(u"name", macro.name);
         doc.SetAttribute(u"macro_id", DecimalText(macro.macro_id));
@@ -72,13 +76,13 @@ ProfileFile ReadProfileFile(const std::filesystem::path& file) {
     read.file = file;
     XmlDocument doc;
     if (Status loaded = doc.LoadFile(file); !loaded) {
-        read.error = loaded.message();
+        read.error = std::move(loaded);
         return read;
     }
     auto refuse = [&](const std::string& why) {
         read.macros.clear();
         read.keys.clear();
-        read.error = file.string() + ": " + why;
+        read.error = Status(StatusCode::kDamaged, file.string() + ": " + why);
         return std::move(read);
     };
     if (!doc.FindElement(u"profile")) return refuse("this is not a profile file (its first element is not \"profile\")");
@@ -130,20 +134,26 @@ ProfileImport StoreProfileFile(Store& store, ProfileFile read) {
     const std::filesystem::path& file = read.file;
     auto refuse = [&](const std::string& why) {
         result = ProfileImport();
-        result.error = file.string() + ": " + why;
+        result.error = Status(StatusCode::kDamaged, file.string() + ": " + why);
         return result;
     };
-    if (!read.error.empty()) {
+    if (!read.error.ok()) {
         result.error = read.error;
         return result;
     }
 
     // All of it lands, or none: a killed or failed import leaves no empty macro or profile.
     Store::Batch batch(store);
-    auto failed = [&] { return refuse(Store::LastError().ok() ? "the store refused it" : Store::LastError().message()); };
+    // The store's refusal as it is (full, read-only, damaged database), never as the file's fault.
+    auto failed = [&] {
+        result = ProfileImport();
+        result.error = Store::LastError().ok() ? Status(StatusCode::kIo, "the profile store refused the import")
+                                               : Store::LastError();
+        return result;
+    };
     std::map<int, int> newIds; // file macro_id -> stored macro_id
     std::vector<MacroRecord> stored;
-    store.ListMacros(&stored);
+    if (!Store::Listed(store.ListMacros(&stored))) return failed();
     std::vector<std::u16string> macroNames;
     for (const MacroRecord& s : stored) macroNames.push_back(s.name);
     for (ProfileFile::Macro& m : read.macros) {
@@ -166,7 +176,7 @@ ProfileImport StoreProfileFile(Store& store, ProfileFile read) {
         result.importedMacros.push_back(id);
     }
     std::vector<ProfileRecord> profiles;
-    store.ListProfiles(&profiles);
+    if (!Store::Listed(store.ListProfiles(&profiles))) return failed();
     std::vector<std::u16string> names;
     for (const ProfileRecord& p : profiles) names.push_back(p.name);
     const int profile = store.InsertProfile(UniqueImportName(ImportedName(file), u"Profile", names), u"");
@@ -186,7 +196,8 @@ ProfileImport StoreProfileFile(Store& store, ProfileFile read) {
                 k.macro_value = renamed->second;
             }
         }
-        if (store.SaveKeyFunction(k) == 0 && !Store::LastError().ok()) return failed();
+        if (k.key_code == 0) continue; // an item without a key stores nothing
+        if (store.SaveKeyFunction(k) == kKeyFunctionFailed) return failed();
     }
     if (!batch.Commit()) return failed();
     return result;

@@ -17,7 +17,7 @@ Status ExportProfile(Store& store, int profile, std::u16string_view displayName,
 struct ProfileImport {
     int profile = 0;                 // the new profile, 0 when none was made
     std::vector<int> importedMacros; // macros created for the file, in file order
-    std::string error;               // why nothing was made, naming the file, when known
+    Status error; // why nothing was made: the file's fault (damaged) or the store's (full, read-only...)
 };
 
 // A profile file read and checked, not stored yet.
@@ -30,21 +30,21 @@ struct ProfileFile {
     std::filesystem::path file;
     std::vector<Macro> macros;
     std::vector<KeyFunctionRecord> keys;
-    std::string error; // why the file cannot be imported, naming it; empty when it can
+    Status error; // why the file cannot be imported, naming it; ok when it can
 };
 
 // Reads and checks the file without touching the store: the long part of a large import, which
 // therefore keeps nobody else from the store meanwhile.
-ProfileFile ReadProfileFile(const std::filesystem::path& file);
+[[nodiscard]] ProfileFile ReadProfileFile(const std::filesystem::path& file);
 
 // Adds the read file's macros that the store lacks (by name and id), then a profile named after
 // the file up to its first "." (made unique; "Profile N" when that is empty) with the file's key
 // functions, all as one transaction. Nothing when the file was refused, a key is bound to a macro
 // that neither the file nor the store holds, or the store refused any part.
-ProfileImport StoreProfileFile(Store& store, ProfileFile read);
+[[nodiscard]] ProfileImport StoreProfileFile(Store& store, ProfileFile read);
 
 // ReadProfileFile, then StoreProfileFile. Nothing when the file cannot be read, its root is not
 // "profile", or it holds values no keyboard takes.
-ProfileImport ImportProfile(Store& store, const std::filesystem::path& file);
+[[nodiscard]] ProfileImport ImportProfile(Store& store, const std::filesystem::path& file);
 
 } // namespace vantrel

@@ -49,8 +49,7 @@ bool Profiles::FillProfileList() {
     selected_ = -1;
     activeProfile_ = 0;
     std::vector<ProfileRecord> records;
-    store_.ListProfiles(&records);
-    if (!Store::LastError().ok()) return Failed();
+    if (!Store::Listed(store_.ListProfiles(&records))) return Failed();
     if (records.empty()) {
         // The three default profiles, the default settings and the first one active: all or none.
         const std::u16string base = BaseName();
@@ -63,7 +62,7 @@ bool Profiles::FillProfileList() {
             if (n == 1) first = id;
         }
         if (!store_.ActivateProfile(first) || !batch.Commit()) return Failed();
-        store_.ListProfiles(&records);
+        if (!Store::Listed(store_.ListProfiles(&records))) return Failed();
     }
     for (ProfileRecord& r : records) Add(r.profile, std::move(r.name));
 

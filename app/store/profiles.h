@@ -50,18 +50,18 @@ public:
     // Each operation changes the list only after the store took the change; false (with the
     // reason shown) when it did not. The store's status column owns the active profile: this
     // list follows it and never names another one.
-    bool FillProfileList();
+    [[nodiscard]] bool FillProfileList();
     // The new profile becomes the active one, in the store too, and its functions are written.
-    bool NewProfile();
-    bool DeleteSelectedProfile();
+    [[nodiscard]] bool NewProfile();
+    [[nodiscard]] bool DeleteSelectedProfile();
     // Deletes the entry without asking; the active profile stays unless it is the one deleted.
-    bool DeleteProfileAt(int index);
+    [[nodiscard]] bool DeleteProfileAt(int index);
     // Renames the entry; a refused, empty or taken name shows a message and keeps the stored one.
-    bool Rename(int index, std::u16string_view name);
+    [[nodiscard]] bool Rename(int index, std::u16string_view name);
     // A click on an entry; -1 for none.
-    bool SwitchProfile(int index);
+    [[nodiscard]] bool SwitchProfile(int index);
     // A profile made by an import: listed, selected, active, written to the keyboard.
-    bool AdoptImported(int id);
+    [[nodiscard]] bool AdoptImported(int id);
 
     const std::vector<ProfileEntry>& Entries() const { return entries_; }
     int Selected() const { return selected_; }

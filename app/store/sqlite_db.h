@@ -34,14 +34,14 @@ public:
     // Opens the model's file, or creates it with the schema when it does not exist or is empty. A
     // file that is not a database, is damaged, or was written by a newer schema is refused (false)
     // and left as it is; OpenStatus() then says why.
-    bool OpenForModel(const std::filesystem::path& dataFolder, std::u16string_view modelName, int modelType = 0)
+    [[nodiscard]] bool OpenForModel(const std::filesystem::path& dataFolder, std::u16string_view modelName, int modelType = 0)
         EXCLUDES(storeLock_);
     void Close() EXCLUDES(storeLock_);
     // Opens the file again when the last open failed for a cause that may pass (a read-only or
     // full folder, an I/O error); a damaged file stays refused. Every statement does this itself.
     bool RetryOpen() EXCLUDES(storeLock_);
     // Removes the model's file (and its write-ahead log); the connection must be closed first.
-    static bool DeleteModelFile(const std::filesystem::path& dataFolder, std::u16string_view modelName);
+    [[nodiscard]] static bool DeleteModelFile(const std::filesystem::path& dataFolder, std::u16string_view modelName);
 
     // These take the store lock themselves: another thread may be opening another model's file.
     bool IsOpen() const;
@@ -70,7 +70,7 @@ public:
     int TransactionDepth() const REQUIRES(storeLock_) { return transactionDepth_; }
 
     // sqlite3_exec without a row handler; 21 without a connection.
-    int Execute(const char* sql);
+    [[nodiscard]] int Execute(const char* sql);
     // Row id of the last insert; -1 without a connection.
     long long LastInsertId() REQUIRES(storeLock_);
 
@@ -139,7 +139,7 @@ public:
     // False when the transaction could not begin; every write of the operation then fails.
     bool Active() const { return active_; }
     // Commits (or releases the savepoint); false when that failed, and then nothing is kept.
-    bool End();
+    [[nodiscard]] bool End();
 
 private:
     void Rollback() REQUIRES(db_.storeLock_);

@@ -25,12 +25,20 @@ inline constexpr int kKeyColourLightId = 128;
 inline constexpr int kMusicProfile = 1;
 inline constexpr int kMusicLayerId = 1;
 
+// SaveKeyFunction's answers other than a row id: the key got its own function back (its row is
+// gone), or nothing was stored (LastError() says why).
+inline constexpr int kKeyFunctionReset = 0;
+inline constexpr int kKeyFunctionFailed = -1;
+
 class Store {
 public:
     explicit Store(SQLiteDB& db) : db_(db) {}
 
     // Why the calling thread's last operation failed; ok when it did not.
     static const Status& LastError() { return SQLiteDB::LastFailure(); }
+    // Whether the list read that just returned `count` rows read the table: a list left empty
+    // because the store refused the read is not an empty table.
+    static bool Listed(int /*count*/) { return LastError().ok(); }
 
     // Several operations as one transaction, holding the store lock throughout: nothing of them
     // is kept unless Commit() succeeds.
@@ -38,7 +46,7 @@ public:
     public:
         explicit Batch(Store& store) ACQUIRE(store.db_.StoreLock());
         ~Batch() RELEASE() {}
-        bool Commit() { return transaction_.End(); }
+        [[nodiscard]] bool Commit() { return transaction_.End(); }
 
     private:
         RecursiveMutexLock lock_; // before the transaction, so that it is let go after it
@@ -46,60 +54,62 @@ public:
     };
 
     // Default settings
-    bool WriteDefaultSettings();
+    [[nodiscard]] bool WriteDefaultSettings();
 
     // Profiles
-    int InsertProfile(std::u16string_view name, std::u16string_view app);
-    bool DeleteProfile(int profile);
-    bool RenameProfile(int profile, std::u16string_view name);
-    bool GetProfileName(int profile, std::u16string* name);
-    int ListProfiles(std::vector<ProfileRecord>* out);
-    bool ActivateProfile(int profile);
-    int GetActiveProfile();
+    [[nodiscard]] int InsertProfile(std::u16string_view name, std::u16string_view app);
+    [[nodiscard]] bool DeleteProfile(int profile);
+    [[nodiscard]] bool RenameProfile(int profile, std::u16string_view name);
+    [[nodiscard]] bool GetProfileName(int profile, std::u16string* name);
+    [[nodiscard]] int ListProfiles(std::vector<ProfileRecord>* out);
+    [[nodiscard]] bool ActivateProfile(int profile);
+    [[nodiscard]] int GetActiveProfile();
 
     // Key functions
-    int SaveKeyFunction(const KeyFunctionRecord& record);
-    bool GetKeyFunction(int profile, int fnLayer, int keyCode, KeyFunctionRecord* out);
-    int ListKeyFunctions(int profile, int fnLayer, std::vector<KeyFunctionRecord>* out);
-    bool DeleteProfileKeyFunctions(int profile);
-    int InsertOtherData(std::u16string_view macroDesc, std::u16string_view param, int type);
-    bool GetOtherData(int macroValue, std::u16string* macroDesc, std::u16string* param, int* type);
+    // The new row id; kKeyFunctionReset when both values are 0 (the row is deleted);
+    // kKeyFunctionFailed when nothing was stored (also for key code 0).
+    [[nodiscard]] int SaveKeyFunction(const KeyFunctionRecord& record);
+    [[nodiscard]] bool GetKeyFunction(int profile, int fnLayer, int keyCode, KeyFunctionRecord* out);
+    [[nodiscard]] int ListKeyFunctions(int profile, int fnLayer, std::vector<KeyFunctionRecord>* out);
+    [[nodiscard]] bool DeleteProfileKeyFunctions(int profile);
+    [[nodiscard]] int InsertOtherData(std::u16string_view macroDesc, std::u16string_view param, int type);
+    [[nodiscard]] bool GetOtherData(int macroValue, std::u16string* macroDesc, std::u16string* param, int* type);
 
     // Macros
-    int InsertMacro(std::u16string_view name);
-    int InsertMacroRecord(const MacroRecord& record);
-    bool RenameMacro(int macroId, std::u16string_view name);
-    bool UpdateMacroPlayback(const MacroRecord& record);
-    bool DeleteMacro(int macroId);
-    bool GetPlayTimes(int macroId, int* playTimes);
-    bool GetMacro(int macroId, MacroRecord* out);
-    int ListMacros(std::vector<MacroRecord>* out);
-    int InsertMacroEvent(const MacroEventRecord& record);
-    bool InsertMacroEvents(const std::vector<MacroEventRecord>& records);
-    int ListMacroEvents(int macroId, std::vector<MacroEventRecord>* out);
-    bool DeleteMacroEvents(int macroId);
-    int CountMacroActions(int macroId);
+    [[nodiscard]] int InsertMacro(std::u16string_view name);
+    [[nodiscard]] int InsertMacroRecord(const MacroRecord& record);
+    [[nodiscard]] bool RenameMacro(int macroId, std::u16string_view name);
+    [[nodiscard]] bool UpdateMacroPlayback(const MacroRecord& record);
+    [[nodiscard]] bool DeleteMacro(int macroId);
+    [[nodiscard]] bool GetPlayTimes(int macroId, int* playTimes);
+    [[nodiscard]] bool GetMacro(int macroId, MacroRecord* out);
+    [[nodiscard]] int ListMacros(std::vector<MacroRecord>* out);
+    [[nodiscard]] int InsertMacroEvent(const MacroEventRecord& record);
+    [[nodiscard]] bool InsertMacroEvents(const std::vector<MacroEventRecord>& records);
+    [[nodiscard]] int ListMacroEvents(int macroId, std::vector<MacroEventRecord>* out);
+    [[nodiscard]] bool DeleteMacroEvents(int macroId);
+    [[nodiscard]] int CountMacroActions(int macroId);
 
     // Lighting
-    int CountLights(int profile);
-    int InsertLight(const LightRecord& record);
-    bool UpdateLight(int profile, int mode, const LightRecord& record);
-    bool ActivateLight(int profile, int mode);
-    int GetActiveLightMode(int profile);
-    bool GetLight(int profile, int mode, LightRecord* out);
-    int ListLights(int profile, std::vector<LightRecord>* out);
-    int InsertKeyLights(const std::vector<KeyLightRecord>& records);
-    bool DeleteKeyLights();
+    [[nodiscard]] int CountLights(int profile);
+    [[nodiscard]] int InsertLight(const LightRecord& record);
+    [[nodiscard]] bool UpdateLight(int profile, int mode, const LightRecord& record);
+    [[nodiscard]] bool ActivateLight(int profile, int mode);
+    [[nodiscard]] int GetActiveLightMode(int profile);
+    [[nodiscard]] bool GetLight(int profile, int mode, LightRecord* out);
+    [[nodiscard]] int ListLights(int profile, std::vector<LightRecord>* out);
+    [[nodiscard]] int InsertKeyLights(const std::vector<KeyLightRecord>& records);
+    [[nodiscard]] bool DeleteKeyLights();
     // The rows of one per-key colour slot replaced by `records` in one transaction: on failure the
     // slot keeps its previous colours.
-    bool ReplaceKeyLights(int lightId, const std::vector<KeyLightRecord>& records);
-    int ListKeyLights(int lightId, std::vector<KeyLightRecord>* out);
-    int CountMusicLayers();
-    int InsertMusicLayer(std::u16string_view name, int foremode);
-    bool GetMusicLayer(int layerId, MusicLayerRecord* out);
-    bool UpdateMusicLayer(const MusicLayerRecord& record);
-    bool SelectMusicLayer();
-    int GetSelectedMusicLayer();
+    [[nodiscard]] bool ReplaceKeyLights(int lightId, const std::vector<KeyLightRecord>& records);
+    [[nodiscard]] int ListKeyLights(int lightId, std::vector<KeyLightRecord>* out);
+    [[nodiscard]] int CountMusicLayers();
+    [[nodiscard]] int InsertMusicLayer(std::u16string_view name, int foremode);
+    [[nodiscard]] bool GetMusicLayer(int layerId, MusicLayerRecord* out);
+    [[nodiscard]] bool UpdateMusicLayer(const MusicLayerRecord& record);
+    [[nodiscard]] bool SelectMusicLayer();
+    [[nodiscard]] int GetSelectedMusicLayer();
 
 private:
     // Holds the store lock and starts the calling thread's failure afresh.

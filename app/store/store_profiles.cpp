@@ -83,24 +83,22 @@ int Store::GetActiveProfile() {
 }
 
 int Store::SaveKeyFunction(const KeyFunctionRecord& r) {
-    if (r.key_code == 0) return 0;
+    if (r.key_code == 0) return kKeyFunctionFailed;
     Operation op(db_);
     // Delete and insert together: a crash in between must not lose the assignment.
     SQLiteAutoTransaction transaction(db_);
     if (!transaction.Active() ||
         !Write("DELETE FROM t_key_macro_data WHERE profile = ? and fn_layer = ? and key_code = ?",
                {r.profile, r.fn_layer, r.key_code}))
-        return 0;
-    if (r.macro_value == 0 && r.macro_value2 == 0) { // the key gets its own function back
-        transaction.End();
-        return 0;
-    }
+        return kKeyFunctionFailed;
+    if (r.macro_value == 0 && r.macro_value2 == 0) // the key gets its own function back
+        return transaction.End() ? kKeyFunctionReset : kKeyFunctionFailed;
     int id = Insert("INSERT INTO t_key_macro_data(profile, fn_layer, key_code, layout_value, layout_desc,                     "
                     "macro_type, macro_value, macro_value2, macro_value3, macro_desc) \t\t\t\t\t VALUES (?, ?, ?, ?, "
                     "?, ?, ?, ?, ?, ?);",
                     {r.profile, r.fn_layer, r.key_code, r.layout_value, r.layout_desc, r.macro_type, r.macro_value,
                      r.macro_value2, r.macro_value3, r.macro_desc});
-    return id != 0 && transaction.End() ? id : 0;
+    return id != 0 && transaction.End() ? id : kKeyFunctionFailed;
 }
 
 bool Store::GetKeyFunction(int profile, int fnLayer, int keyCode, KeyFunctionRecord* out) {

@@ -75,22 +75,23 @@ long CloseWindowTipDlg::OnMessage(unsigned id, unsigned code, unsigned, long) {
     if (code != Pelta::NOTIFY_CLICK) return 0;
     if (id == kCloseTipApply) {
         auto* hide = static_cast<Pelta::CRadioButton*>(GetControl(kCloseTipHide));
-        settings_.WriteSetting(kExitModeSetting, hide && hide->GetCheck() ? u"1" : u"2");
+        written_ = settings_.WriteSetting(kExitModeSetting, hide && hide->GetCheck() ? u"1" : u"2");
         DoOK();
     }
     return 1;
 }
 
-void CloseWindowTipDlg::ShowCloseTip(Pelta::MWindow* parent, SettingsStore& settings, const LanguageTexts& texts,
-                                     bool trayAvailable) {
+Status CloseWindowTipDlg::ShowCloseTip(Pelta::MWindow* parent, SettingsStore& settings, const LanguageTexts& texts,
+                                       bool trayAvailable) {
     CloseWindowTipDlg dialog(settings, texts, trayAvailable);
     const int height = trayAvailable ? kCloseTipHeight : kCloseTipNoTrayHeight;
     if (!dialog.Create(parent ? parent->GetSafeHwnd() : 0, u"CloseWindowTipDlg", 0x96020000, 0,
                        CRect{0, 0, kCloseTipWidth, height}))
-        return;
+        return {};
     dialog.CenterWindow();
     dialog.ShowModal(5);
     dialog.DestroyWindow();
+    return dialog.written_;
 }
 
 } // namespace vantrel::ui

@@ -29,14 +29,16 @@ public:
     void UISize(Pelta::CRect) override {}
     long OnMessage(unsigned id, unsigned code, unsigned wParam, long lParam) override;
 
-    // Creates the dialog over `parent`, centred, runs it modally and destroys it.
-    static void ShowCloseTip(Pelta::MWindow* parent, SettingsStore& settings, const LanguageTexts& texts,
+    // Creates the dialog over `parent`, centred, runs it modally and destroys it. The result is
+    // the settings file's refusal of the choice, when it refused.
+    static Status ShowCloseTip(Pelta::MWindow* parent, SettingsStore& settings, const LanguageTexts& texts,
                              bool trayAvailable);
 
 private:
     SettingsStore& settings_;
     const LanguageTexts& texts_;
     bool trayAvailable_;
+    Status written_;
 };
 
 } // namespace vantrel::ui

@@ -89,7 +89,7 @@ void CustomKeyDlg::InitUI(Pelta::CRect client) {
     values_->SetTextColor(0xFFFFFFFF);
     if (kind_ == kMacro) {
         std::vector<MacroRecord> macros;
-        host_.GetSession().GetStore().ListMacros(&macros);
+        if (!Store::Listed(host_.GetSession().GetStore().ListMacros(&macros))) host_.ShowError(Store::LastError());
         for (const MacroRecord& m : macros) values_->AddItem(macros_.DisplayName(m.name), m.macro_id);
     } else {
         for (int value = 1; value <= kShortcutCount; ++value) values_->AddItem(Text(kShortcutLabelBase + value), value);
@@ -129,7 +129,7 @@ bool CustomKeyDlg::Confirm() {
     if (value == 0) return false;
     record.macro_value = value;
     record.macro_desc = values_->GetItemText(row);
-    if (host_.GetSession().GetStore().SaveKeyFunction(record) == 0) {
+    if (host_.GetSession().GetStore().SaveKeyFunction(record) == kKeyFunctionFailed) {
         const Status& why = Store::LastError();
         host_.ShowError(why.ok() ? Status(StatusCode::kIo, "The key's function could not be stored") : why);
         return false;

@@ -4,6 +4,7 @@
 #include "app/keys/key_function.h"
 #include "app/session/session.h"
 #include "app/ui/custom_key_dlg.h"
+#include "app/ui/macro_page.h"
 #include "pelta/controls/area.h"
 #include "pelta/controls/button.h"
 #include "pelta/controls/image_button.h"
@@ -111,7 +112,7 @@ void KeyPage::Build() {
     // The window may have been sized before its controls were made.
     Layout(window.GetClientRect());
     ShowLayout();
-    profiles_.FillProfileList();
+    (void)profiles_.FillProfileList(); // a refusal was shown by the profiles (ShowError)
     ShowProfiles();
 }
 
@@ -196,7 +197,7 @@ void KeyPage::Reload(ReloadReason reason) {
         view_->SetTitle(Text(kKeyViewTitleText).c_str());
     }
     if (reason == ReloadReason::kDevice) ShowLayout();
-    profiles_.FillProfileList();
+    (void)profiles_.FillProfileList(); // a refusal was shown by the profiles (ShowError)
     ShowProfiles();
 }
 
@@ -282,6 +283,10 @@ bool KeyPage::RunAssignmentDialog(int kind, int keyCode) {
     dialog_ = &dialog;
     const bool ok = dialog.RunModal();
     dialog_ = nullptr;
+    KeyFunctionRecord bound;
+    if (ok && kind == kMacro &&
+        host_.GetSession().GetStore().GetKeyFunction(profiles_.ActiveProfile(), 0, keyCode, &bound))
+        WarnIfMacroCut(host_, bound.macro_value);
     return ok;
 }
 

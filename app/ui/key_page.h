@@ -109,6 +109,7 @@ private:
     void OnRenameProfile();
     void OnRenameDone(int row);
     void OnImportProfile();
+    std::vector<FileFilter> ProfileFilter() const; // named in the language now chosen
     void OnExportProfile();
     void OnProfileListClick(int row);
     void OnKeyClick(unsigned index, long keyValue, bool right);

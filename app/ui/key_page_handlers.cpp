@@ -31,7 +31,7 @@ constexpr MenuEntry kKeyMenu[] = {
     {kMenuDisable, 202},
 };
 
-const std::vector<FileFilter> kProfileFilter = {{"Profile (*.xml)", {"*.xml"}}};
+constexpr int kProfileFilterText = 811;
 
 } // namespace
 
@@ -123,23 +123,26 @@ void KeyPage::OnProfileListClick(int row) {
     else list_->SetCurSel(profiles_.Selected());
 }
 
+std::vector<FileFilter> KeyPage::ProfileFilter() const {
+    return {{WideToUtf8(Text(kProfileFilterText)), {"*.xml"}}};
+}
+
 void KeyPage::OnImportProfile() {
     FileChooser& files = host_.Files();
-    const std::optional<std::filesystem::path> file = files.Open(Text(kImportTitle), kProfileFilter);
+    const std::optional<std::filesystem::path> file = files.Open(Text(kImportTitle), ProfileFilter());
     if (!file) {
         if (!files.Error().empty()) host_.ShowError(Status(StatusCode::kInvalid, files.Error()));
         return;
     }
     std::error_code ec;
     if (!std::filesystem::is_regular_file(*file, ec)) {
-        host_.ShowError(Status(StatusCode::kNotFound, "Cannot import " + file->string() + ": no such file"));
+        host_.ShowError(Status(StatusCode::kNotFound, file->string()));
         return;
     }
     const ProfileImport imported = ImportProfile(host_.GetSession().GetStore(), *file);
     if (imported.profile == 0) {
-        host_.ShowError(Status(StatusCode::kDamaged, "Cannot import " + (imported.error.empty()
-                                                                             ? file->string() + ": the store refused it"
-                                                                             : imported.error)));
+        // The file's fault or the store's, each with its own cause (a full disk is a full disk).
+        host_.ShowError(imported.error.ok() ? Status(StatusCode::kIo, file->string()) : imported.error);
         return;
     }
     if (!imported.importedMacros.empty()) host_.Broadcast(ReloadReason::kMacros, this);
@@ -154,7 +157,7 @@ void KeyPage::OnExportProfile() {
     }
     const ProfileEntry entry = profiles_.Entries()[static_cast<size_t>(selected)];
     FileChooser& files = host_.Files();
-    const std::optional<std::filesystem::path> file = files.Save(Text(kExportTitle), entry.display + u".xml", kProfileFilter);
+    const std::optional<std::filesystem::path> file = files.Save(Text(kExportTitle), entry.display + u".xml", ProfileFilter());
     if (!file) {
         if (!files.Error().empty()) host_.ShowError(Status(StatusCode::kInvalid, files.Error()));
         return;
@@ -167,7 +170,7 @@ void KeyPage::OnExportProfile() {
 
 void KeyPage::OnKeyClick(unsigned index, long keyValue, bool right) {
     if (index == 0xFFFFFFFFu || keyValue == 0) {
-        ClearSelection();
+        keys_.Deselect();
         return;
     }
     if (!keys_.SelectKey(static_cast<int>(keyValue))) return;

@@ -7,6 +7,8 @@
 #include "app/keys/host_actions.h"
 #include "app/session/session.h"
 #include "app/ui/access_page.h"
+#include "app/ui/error_text.h"
+#include "app/ui/key_page.h"
 #include "app/ui/message_box.h"
 #include "app/ui/wait_dlg.h"
 #include "pelta/controls/area.h"
@@ -36,6 +38,7 @@ constexpr int kTextNotOnKeyboard = 770, kTextUnplugged = 781, kTextOtherShown = 
 // Language texts of the frame.
 constexpr int kTextMinimise = 2, kTextWebsite = 5, kTextOk = 20, kTextYes = 23, kTextNo = 25;
 constexpr int kTextHomeHeading = 60, kTextCloseExit = 171, kTextCloseTray = 172, kTextNoAccessNote = 765;
+constexpr int kTextNoKeyboard = 61, kTextCopyright = 810;
 
 struct TabSpec {
     unsigned itemId;
@@ -224,13 +227,21 @@ void KeyboardDlg::BuildHome() {
         }
     };
     MakeText(*this, kHomeHeadingId, texts_.GetLanguageText(kTextHomeHeading), 18, kWhite, 1, false);
+    headingText_ = kTextHomeHeading;
     if (auto* list = dynamic_cast<Pelta::CDeviceCtrl*>(CreateControl(u"CDeviceCtrl", kDeviceListId, {}, u"", 1, 1))) {
         list->SetImage(u"img_device_state.png", 2);
         list->SetTextColor(kSoftWhite);
         list->SetNoAccessNote(texts_.GetLanguageText(kTextNoAccessNote));
     }
+    if (auto* settings = static_cast<Pelta::MButton*>(CreateControl(u"MButton", kHomeSettingsId, {},
+                                                                     texts_.GetLanguageText(kTabs[kSettingsTab].text), 1, 1))) {
+        settings->SetImage(u"btn_apply.png", 4);
+        settings->SetFont(u"", 14, 0);
+        settings->SetTextColor(kWhite);
+    }
     adopt(kHomeHeadingId);
     adopt(kDeviceListId);
+    adopt(kHomeSettingsId);
     MakeText(*this, kVersionId, u"", 12, kSoftWhite, 0);
     MakeText(*this, kCopyrightId, u"", 12, kSoftWhite, 1);
 }
@@ -282,6 +293,7 @@ void KeyboardDlg::UISize(Pelta::CRect client) {
     const int left = (w - 360) / 2;
     place(kHomeHeadingId, {left, 280, left + 372, 318});
     place(kDeviceListId, {left, 318, left + 372, 580});
+    place(kHomeSettingsId, {w - 210, 70, w - 40, 108});
     place(kVersionId, {10, h - 40, 170, h - 5});
     place(kCopyrightId, {w / 2 - 350, h - 40, w / 2 + 350, h - 5});
     for (PageEntry& entry : pages_) entry.page->Layout(client);
@@ -290,6 +302,30 @@ void KeyboardDlg::UISize(Pelta::CRect client) {
 // --- notices ------------------------------------------------------------------------------------
 
 long KeyboardDlg::OnMessage(unsigned id, unsigned code, unsigned wParam, long lParam) {
+    const long result = RouteMessage(id, code, wParam, lParam);
+    ShowRefusedWrites();
+    return result;
+}
+
+long KeyboardDlg::OnWindowMessage(unsigned msg, unsigned wParam, long lParam) {
+    const long result = RouteWindowMessage(msg, wParam, lParam);
+    ShowRefusedWrites();
+    return result;
+}
+
+void KeyboardDlg::ShowRefusedWrites() {
+    if (closing_) return;
+    const Status refused = SQLiteDB::TakeFileFailure();
+    if (!refused.ok() && refused.message() != errorShown_) ShowError(refused);
+    if (refused.ok() && !storeRefused_) return;
+    storeRefused_ = false;
+    // Never the value asked for that did not land: every page reads the store again.
+    Broadcast(ReloadReason::kAll, nullptr);
+    (void)SQLiteDB::TakeFileFailure(); // a read the reload could not make belongs to the refusal shown
+    errorShown_.clear();
+}
+
+long KeyboardDlg::RouteMessage(unsigned id, unsigned code, unsigned wParam, long lParam) {
     if (id == kTabStripId) {
         if (code == Pelta::NOTIFY_CLICK) OnTabChanged(static_cast<int>(wParam));
         return 0;
@@ -301,6 +337,7 @@ long KeyboardDlg::OnMessage(unsigned id, unsigned code, unsigned wParam, long lP
     if (code == Pelta::NOTIFY_CLICK) {
         switch (id) {
         case kCloseId: OnCloseButton(); return 0;
+        case kHomeSettingsId: OnHomeSettings(); return 0;
         case kMinimiseId: OnMinimize(); return 0;
         case kWebsiteId:
             // Spawned, not waited for: the window keeps painting while the browser starts.
@@ -315,7 +352,7 @@ long KeyboardDlg::OnMessage(unsigned id, unsigned code, unsigned wParam, long lP
     return 0;
 }
 
-long KeyboardDlg::OnWindowMessage(unsigned msg, unsigned wParam, long lParam) {
+long KeyboardDlg::RouteWindowMessage(unsigned msg, unsigned wParam, long lParam) {
     if (msg == kRunPendingMessage) {
         ui_.RunPending();
         return 0;
@@ -427,10 +464,23 @@ void KeyboardDlg::OnDeviceChosen() {
         tabs->SetSelectItem(kind == 1 || kind == 2 ? kLightTab : kKeysTab);
     const int chosen = list->GetCurDeviceType();
     if (chosen == 0 || chosen == loaded) return;
-    session_.Info().LoadModel(chosen);
+    // A description that cannot be read is said; its store was opened all the same, and the
+    // scan below judges the connection for whatever the model has.
+    if (const Status model = session_.Info().LoadModel(chosen); !model.ok()) ShowError(model);
     session_.Queue(kSelectModel);
     // The connection is judged again for the model now loaded.
     session_.Queue(kDeviceArrived);
+}
+
+void KeyboardDlg::OnHomeSettings() {
+    auto* tabs = Get<Pelta::MTabCtrl>(kTabStripId);
+    if (!tabs) return;
+    // Without a keyboard its own pages stay hidden; the strip's home tab leads back.
+    if (session_.GetConnection().ConnectionKind() < 0)
+        for (int item : {kKeysTab, kMacrosTab, kLightTab}) SetTabItemVisible(item, false);
+    SetTabItemVisible(kSettingsTab, true);
+    SetTabStripShown(true);
+    tabs->SetSelectItem(kSettingsTab);
 }
 
 void KeyboardDlg::UpdateAnimationTick() {
@@ -512,6 +562,11 @@ void KeyboardDlg::ApplyFrameTexts() {
     for (auto [id, text] : {std::pair{kMinimiseId, kTextMinimise}, std::pair{kWebsiteId, kTextWebsite}})
         if (auto* button = Get<Pelta::MControlFont>(id)) button->SetTooltip(texts_.GetLanguageText(text).c_str());
     if (auto* list = Get<Pelta::CDeviceCtrl>(kDeviceListId)) list->SetNoAccessNote(texts_.GetLanguageText(kTextNoAccessNote));
+    if (auto* settings = Get<Pelta::MControlFont>(kHomeSettingsId))
+        settings->SetTitle(texts_.GetLanguageText(kTabs[kSettingsTab].text).c_str());
+    if (auto* heading = Get<Pelta::MText>(kHomeHeadingId); heading && headingText_)
+        heading->SetTitle(texts_.GetLanguageText(headingText_).c_str());
+    SetCopyrightLabel(copyright_);
     manager_.Invalidate();
 }
 
@@ -550,7 +605,11 @@ int KeyboardDlg::ShowMessageText(const std::u16string& text, const std::u16strin
 void KeyboardDlg::ShowError(const Status& status) {
     // A read-only folder refuses every write the same way: said once, not after each handler.
     if (status.code() == StatusCode::kReadOnly && !readOnlyShown_.insert(status.message()).second) return;
-    ShowMessageText(Utf8ToWide(status.message()), u"", kOneButton);
+    errorShown_ = status.message();
+    if (status.code() != StatusCode::kOk && status.code() != StatusCode::kInvalid &&
+        status.code() != StatusCode::kNotFound)
+        storeRefused_ = true;
+    ShowMessageText(ErrorText(texts_, status), texts_.GetLanguageText(kErrorCaptionText), kOneButton);
 }
 
 void KeyboardDlg::QueueAndWait(int task) {
@@ -594,7 +653,10 @@ void KeyboardDlg::SetVersionLabel(const std::u16string& text) {
 }
 
 void KeyboardDlg::SetCopyrightLabel(const std::u16string& text) {
-    if (auto* label = Get<Pelta::MText>(kCopyrightId)) label->SetTitle(text.c_str());
+    copyright_ = text;
+    // The line in the language chosen; the configuration's own words where the language has none.
+    const std::u16string shown = texts_.GetLanguageText(kTextCopyright);
+    if (auto* label = Get<Pelta::MText>(kCopyrightId)) label->SetTitle((shown.empty() ? text : shown).c_str());
 }
 
 void KeyboardDlg::SetTabItemVisible(int item, bool visible) {
@@ -632,6 +694,9 @@ void KeyboardDlg::SetStatusText(const std::u16string& text) {
     // The home page's heading says whether a keyboard is there; the access help below the list
     // explains a keyboard this user may not open (AccessPage).
     if (auto* heading = Get<Pelta::MText>(kHomeHeadingId)) heading->SetTitle(text.c_str());
+    headingText_ = 0; // which language text it is, to say it again in another language
+    for (int number : {kTextHomeHeading, kTextNoKeyboard})
+        if (text == texts_.GetLanguageText(number)) headingText_ = number;
 }
 
 void KeyboardDlg::SelectTabItem(int item) {
@@ -695,6 +760,17 @@ std::string KeyboardDlg::DescribeState() const {
     out << "enabled " << (IsWindowEnabled() ? 1 : 0) << "\n";
     out << "paints " << const_cast<KeyboardDlg*>(this)->GetPaintManager().PaintCount() << "\n";
     out << "ticks " << const_cast<KeyboardDlg*>(this)->GetPaintManager().TickCount() << "\n";
+    // The key page's view: the keys marked with a function of their own, and the selected key.
+    if (auto* view = const_cast<KeyboardDlg*>(this)->Get<Pelta::KeyboardCtrl>(kKeyViewId)) {
+        out << "marked-keys";
+        for (const Pelta::KEY_INFO* key : view->GetKeyItems())
+            if (key->checked) out << " " << key->keyValue;
+        out << "\nselected-key ";
+        const std::vector<Pelta::KEY_INFO*> keys = view->GetKeyItems();
+        const int selected = view->GetSelectItem();
+        out << (selected >= 0 && selected < static_cast<int>(keys.size()) ? keys[static_cast<size_t>(selected)]->keyValue : 0u)
+            << "\n";
+    }
     out << "messagebox " << (box_ ? 1 : 0) << "\n";
     // Dialogs in a modal run over the window (key assignment, close behaviour, boxes, wait).
     out << "modal " << Pelta::MWindow::ModalWindows().size() << "\n";

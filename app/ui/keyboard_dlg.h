@@ -45,6 +45,7 @@ enum FrameId : unsigned {
     kDeviceListId = 56,
     kVersionId = 57,
     kCopyrightId = 58,
+    kHomeSettingsId = 290, // the settings page from the home page, with or without a keyboard
 };
 
 // The container of each tab (the light and macro pages swap places in the id order).
@@ -134,6 +135,8 @@ protected:
     void ApplyFrameTexts();
     // A device chosen in the list: show the tabs and open the page that suits its family.
     void OnDeviceChosen();
+    // The settings page from the home page: what does not depend on a keyboard, always reachable.
+    void OnHomeSettings();
 
 private:
     class DefaultViewSink;
@@ -148,6 +151,11 @@ private:
     void AfterModal();
     void UpdateUnsentMark();
     AccessPage* Access() const;
+    long RouteMessage(unsigned id, unsigned code, unsigned wParam, long lParam);
+    long RouteWindowMessage(unsigned msg, unsigned wParam, long lParam);
+    // The safety net after every handler: a write the store refused that the handler did not
+    // show is shown, and every page shows again what is really stored.
+    void ShowRefusedWrites();
     template <typename T> T* Get(unsigned id) const { return static_cast<T*>(GetControl(id)); }
 
     Session& session_;
@@ -179,6 +187,10 @@ private:
     const std::atomic<bool>* quitFlag_ = nullptr;
     static constexpr unsigned kCloseTimer = 0x434C;
     static constexpr unsigned kCloseCheckMs = 50;
+    std::string errorShown_; // the last failure shown, so the safety net does not say it twice
+    bool storeRefused_ = false; // a handler showed a store refusal: the pages show the store again
+    int headingText_ = 0; // the home heading's language text, 0 when another
+    std::u16string copyright_;                  // the configuration's copyright line
 };
 
 } // namespace vantrel::ui

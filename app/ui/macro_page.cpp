@@ -22,6 +22,7 @@
 #include "pelta/keyboard/record_list.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <string_view>
@@ -53,6 +54,21 @@ constexpr int kWindowOnlyText = 338;
 constexpr int kDeleteQuestion = 339, kDeleteCaption = 340;
 constexpr int kSendQuestion = 341, kSendCaption = 342;
 constexpr int kTooLongText = 371, kTooLongCaption = 372;
+constexpr int kKeyPressText = 302, kKeyReleaseText = 303;
+constexpr int kSourceLostText = 814, kDeletedMeanwhileText = 815;
+constexpr int kMacroFilterText = 812;
+
+// A language text with each "%s" replaced by the next value, in order.
+std::u16string Filled(std::u16string text, std::initializer_list<std::u16string> values) {
+    size_t at = 0;
+    for (const std::u16string& v : values) {
+        at = text.find(u"%s", at);
+        if (at == std::u16string::npos) break;
+        text.replace(at, 2, v);
+        at += v.size();
+    }
+    return text;
+}
 constexpr int kEventText = 301, kInsertText = 310;
 constexpr int kInsertKindTexts[] = {332, 302, 303}; // press and release, press, release
 constexpr int kCaptureTip = 333, kNoKeyText = 334;
@@ -125,6 +141,7 @@ Pelta::MControl* MacroPage::Make(const char16_t* className, unsigned id, int tex
     }
     if (!container) return nullptr;
     const std::u16string title = text ? Text(text) : std::u16string();
+    if (text) titled_.emplace_back(id, text);
     Pelta::MControl* c = area ? container->CreateArea(className, id, CRect(), title.c_str(), 1, 1)
                               : container->CreateControl(className, id, CRect(), title.c_str(), 1, 1);
     if (auto* f = dynamic_cast<Pelta::MControlFont*>(c)) f->SetTextColor(kTextColour);
@@ -215,6 +232,7 @@ void MacroPage::Build() {
         if (auto* t = dynamic_cast<Pelta::MControlFont*>(Make(u"MText", static_cast<unsigned>(230 + i), kHeadingTexts[i], true)))
             t->SetAlignment(kCentre, kMiddle);
     events_ = dynamic_cast<Pelta::CRecordList*>(Make(u"CRecordList", kEventList, 0));
+    ApplyTexts();
     if (auto* note = dynamic_cast<Pelta::MText*>(Make(u"MText", kRecorderNote, kWindowOnlyText, true))) {
         note->SetVisible(0);
         note->SetTextColor(0xFFFFC857); // stands out: recording is limited to this window
@@ -223,6 +241,25 @@ void MacroPage::Build() {
     const CRect client = host_.Window().GetClientRect();
     if (client.Width() > 1 && client.Height() > 1) Layout(client);
     Fill(0);
+}
+
+void MacroPage::ApplyTexts() {
+    for (auto [id, text] : titled_)
+        if (auto* f = dynamic_cast<Pelta::MControlFont*>(Get(id))) f->SetTitle(Text(text).c_str());
+    const std::pair<unsigned, int> tips[] = {{kDeleteEvent, kDeleteText}, {kMoveEventUp, kUpText}, {kMoveEventDown, kDownText}};
+    for (auto [id, text] : tips)
+        if (auto* b = dynamic_cast<Pelta::MControlFont*>(Get(id))) b->SetTooltip(Text(text).c_str());
+    if (auto* e = dynamic_cast<Pelta::MEdit*>(Get(kInsertKey))) e->SetTipInfo(Text(kCaptureTip));
+    auto relabel = [&](unsigned id, const auto& texts) {
+        if (auto* c = dynamic_cast<Pelta::MComboBox*>(Get(id)))
+            for (int i = 0; i < static_cast<int>(std::size(texts)) && i < c->GetCount(); ++i) c->SetItemText(i, Text(texts[i]));
+    };
+    relabel(kInsertKind, kInsertKindTexts);
+    relabel(206, std::array{307, 308, 309});
+    if (events_) {
+        events_->SetKindText(kMacroPress, Text(kKeyPressText));
+        events_->SetKindText(kMacroRelease, Text(kKeyReleaseText));
+    }
 }
 
 void MacroPage::Layout(CRect client) {
@@ -274,7 +311,7 @@ void MacroPage::Fill(int keepId) {
     events_->DeleteAllItems();
     macroId_ = 0;
     std::vector<MacroRecord> macros;
-    host_.GetSession().GetStore().ListMacros(&macros);
+    (void)host_.GetSession().GetStore().ListMacros(&macros); // refused: none listed; the window names why
     for (const MacroRecord& m : macros) list_->AddString(macros_.DisplayName(m.name), static_cast<long>(m.macro_id), 0);
     int row = keepId ? list_->FindItemData(keepId) : -1;
     if (row < 0 && list_->GetItemCount() > 0) row = 0;
@@ -308,7 +345,7 @@ void MacroPage::Load(int macroId) {
     if (auto* e = dynamic_cast<Pelta::MEdit*>(Get(kFixedDelay)))
         e->SetEditText(Decimal(mode == 3 ? m.delay_time : kDefaultFixedDelay));
     std::vector<MacroEventRecord> events;
-    host_.GetSession().GetStore().ListMacroEvents(macroId, &events);
+    (void)host_.GetSession().GetStore().ListMacroEvents(macroId, &events); // refused: none listed; the window names why
     for (const MacroEventRecord& e : events) events_->AddString(e.desc, e.type, e.value, e.delay_time);
     events_->SetCurSel(-1);
 }
@@ -371,7 +408,7 @@ void MacroPage::CreateMacro() {
     }
     OfferToSend();
     MacroRecord m;
-    host_.GetSession().GetStore().GetMacro(id, &m);
+    (void)host_.GetSession().GetStore().GetMacro(id, &m); // only its name, shown; the window names a refusal
     Select(list_->AddString(macros_.DisplayName(m.name), static_cast<long>(id), 0));
     host_.Broadcast(ReloadReason::kMacros, this);
 }
@@ -402,7 +439,7 @@ void MacroPage::Paste() {
         return;
     }
     MacroRecord m;
-    host_.GetSession().GetStore().GetMacro(id, &m);
+    (void)host_.GetSession().GetStore().GetMacro(id, &m); // only its name, shown; the window names a refusal
     list_->AddString(macros_.DisplayName(m.name), static_cast<long>(id), 0);
     host_.Broadcast(ReloadReason::kMacros, this);
 }
@@ -463,12 +500,13 @@ bool MacroPage::SaveEvents() {
         host_.ShowError(Store::LastError());
         return false;
     }
-    macros_.SaveSettings(id, Number(dynamic_cast<Pelta::MEdit*>(Get(kRepeatCount))->GetEditText(), 1), DelayMode(), FixedDelay());
+    if (!macros_.SaveSettings(id, Number(dynamic_cast<Pelta::MEdit*>(Get(kRepeatCount))->GetEditText(), 1), DelayMode(),
+                              FixedDelay()))
+        host_.ShowError(Store::LastError()); // the events are kept; only the repeat and delay settings are not
     MacroRecord kept;
-    host_.GetSession().GetStore().GetMacro(id, &kept);
-    host_.ShowMessageText(u"\u201C" + oldName + u"\u201D was deleted by another program. Its events were kept as \u201C" +
-                              kept.name + u"\u201D.",
-                          Text(kSaveText), kOneButton);
+    (void)host_.GetSession().GetStore().GetMacro(id, &kept); // only its name, shown
+    host_.ShowMessageText(Filled(Text(kDeletedMeanwhileText), {oldName, macros_.DisplayName(kept.name)}), Text(kSaveText),
+                          kOneButton);
     Fill(id);
     host_.Broadcast(ReloadReason::kMacros, this);
     return true;
@@ -478,7 +516,7 @@ void MacroPage::SaveAndSend() {
     if (!SaveEvents()) return;
     SaveSettings();
     if (BoundToKeys(macroId_)) {
-        WarnIfCut();
+        WarnIfMacroCut(host_, macroId_);
         host_.QueueAndWait(kWriteKeys);
     }
     outOfDate_ = false;
@@ -516,24 +554,25 @@ void MacroPage::DelayEdited(int row) {
 // ---- files ------------------------------------------------------------------------------------
 
 void MacroPage::Import() {
-    auto file = host_.Files().Open(Text(kImportText), {{"Macros", {"*.xml"}}});
+    auto file = host_.Files().Open(Text(kImportText), {{WideToUtf8(Text(kMacroFilterText)), {"*.xml"}}});
     if (!file) {
         if (!host_.Files().Error().empty())
             host_.ShowMessageText(Utf8ToWide(host_.Files().Error()), Text(kImportText), kOneButton);
         return;
     }
-    std::string error;
+    Status error;
     const int id = ImportMacro(host_.GetSession().GetStore(), *file, &error);
     if (!id) {
-        if (error.empty()) error = file->string() + ": not a macro file";
-        host_.ShowMessageText(Utf8ToWide(error), Text(kImportText), kOneButton);
+        // The file's fault or the store's, each with its own cause (a full disk is a full disk).
+        host_.ShowError(error.ok() ? Status(StatusCode::kDamaged, file->string()) : error);
         return;
     }
     MacroRecord m;
-    host_.GetSession().GetStore().GetMacro(id, &m);
+    (void)host_.GetSession().GetStore().GetMacro(id, &m); // only its name, shown; the window names a refusal
     list_->AddString(macros_.DisplayName(m.name), static_cast<long>(id), 0);
     if (macroId_ <= 0) Select(list_->GetItemCount() - 1);
     host_.Broadcast(ReloadReason::kMacros, this);
+    WarnIfMacroCut(host_, id);
 }
 
 void MacroPage::Export() {
@@ -546,7 +585,7 @@ void MacroPage::Export() {
         Fill(0);
         return;
     }
-    auto file = host_.Files().Save(Text(kExportText), m.name + u".xml", {{"Macro", {"*.xml"}}});
+    auto file = host_.Files().Save(Text(kExportText), m.name + u".xml", {{WideToUtf8(Text(kMacroFilterText)), {"*.xml"}}});
     if (!file) {
         if (!host_.Files().Error().empty())
             host_.ShowMessageText(Utf8ToWide(host_.Files().Error()), Text(kExportText), kOneButton);
@@ -563,7 +602,7 @@ bool MacroPage::BoundToKeys(int macroId) {
     const int profile = store.GetActiveProfile();
     for (int layer : {0, 1}) {
         std::vector<KeyFunctionRecord> rows;
-        store.ListKeyFunctions(profile, layer, &rows);
+        (void)store.ListKeyFunctions(profile, layer, &rows); // refused: taken as unbound; the window names why
         for (const KeyFunctionRecord& r : rows)
             if (r.macro_type == kMacroFunctionKind && r.macro_value == macroId) return true;
     }
@@ -574,20 +613,17 @@ void MacroPage::OfferToSend() {
     if (!outOfDate_) return;
     outOfDate_ = false;
     if (host_.ShowMessageBox(kSendQuestion, kSendCaption, kTwoButtons) != kAnswerYes) return;
-    WarnIfCut();
+    WarnIfMacroCut(host_, macroId_);
     host_.QueueAndWait(kWriteKeys);
 }
 
 // A family-A keyboard takes a macro's first 255 presses and releases only (imports may hold
 // more): the user hears of it before the keyboard gets the shortened macro.
-void MacroPage::WarnIfCut() {
-    if (FamilyForDeviceType(host_.GetSession().Info().Model().deviceType) != KeyboardFamily::kA) return;
+void WarnIfMacroCut(PageHost& host, int macroId) {
+    if (FamilyForDeviceType(host.GetSession().Info().Model().deviceType) != KeyboardFamily::kA) return;
     std::vector<MacroEventRecord> events;
-    host_.GetSession().GetStore().ListMacroEvents(macroId_, &events);
-    const auto keyEvents = std::count_if(events.begin(), events.end(), [](const MacroEventRecord& e) {
-        return e.type == kMacroPress || e.type == kMacroRelease;
-    });
-    if (MacroEventsSent(events) < static_cast<size_t>(keyEvents)) host_.ShowMessageBox(kTooLongText, kTooLongCaption, kOneButton);
+    if (!Store::Listed(host.GetSession().GetStore().ListMacroEvents(macroId, &events))) return; // named by the window
+    if (MacroIsCut(events)) host.ShowMessageBox(kTooLongText, kTooLongCaption, kOneButton);
 }
 
 // ---- inserting one key -------------------------------------------------------------------------
@@ -737,8 +773,7 @@ void MacroPage::OnRecordedKey(const KeyEvent& event, unsigned generation) {
 void MacroPage::OnSourceLost(const std::string& why, unsigned generation) {
     if (generation != generation_) return;
     StopRecording();
-    host_.ShowMessageText(u"Recording stopped: " + Utf8ToWide(why) + u". The keys recorded so far are saved.",
-                          Text(kRecordText), kOneButton);
+    host_.ShowMessageText(Filled(Text(kSourceLostText), {Utf8ToWide(why)}), Text(kRecordText), kOneButton);
 }
 
 // ---- routing ----------------------------------------------------------------------------------
@@ -843,6 +878,7 @@ void MacroPage::Reload(ReloadReason reason) {
         reason != ReloadReason::kLanguage)
         return;
     StopRecording();
+    if (reason == ReloadReason::kLanguage || reason == ReloadReason::kAll) ApplyTexts();
     const int shown = macroId_;
     const bool outOfDate = outOfDate_;
     Fill(macroId_);

@@ -61,6 +61,10 @@ enum MacroControl : unsigned {
 // Where recorded keys come from; chosen again at every recording.
 enum class RecorderPath { kAuto, kX11, kEvdev, kWindow };
 
+// Says so when the connected model is of family A and takes only the first part of the macro:
+// on import, on save and when the macro is bound to a key.
+void WarnIfMacroCut(PageHost& host, int macroId);
+
 class MacroPage : public Page {
 public:
     explicit MacroPage(PageHost& host);
@@ -90,6 +94,8 @@ private:
     Pelta::MControl* Make(const char16_t* className, unsigned id, int text, bool area = false);
     Pelta::MControl* Get(unsigned id) const;
     std::u16string Text(int number) const;
+    // Every text of the page in the language now chosen (made controls, tips, lists).
+    void ApplyTexts();
 
     void Fill(int keepId);
     void Load(int macroId);
@@ -125,7 +131,6 @@ private:
     // Asks whether to send a changed macro to the keyboard before leaving it.
     void OfferToSend();
     // Tells the user when the keyboard will get the selected macro shortened.
-    void WarnIfCut();
     std::vector<MacroEventRecord> ListedEvents() const;
 
     PageHost& host_;
@@ -144,6 +149,7 @@ private:
     CapturedKey captured_{u"", 0};
     bool outOfDate_ = false;
     bool ownContainer_ = false; // no window container: the page made one
+    std::vector<std::pair<unsigned, int>> titled_; // control id -> its text's number, for a language change
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 
     Pelta::DListBox* list_ = nullptr;

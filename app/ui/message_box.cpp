@@ -86,13 +86,18 @@ int ShowMessageBox(Pelta::HWND parent, const std::u16string& text, const std::u1
 int CUIMessageBox::Run(Pelta::HWND parent) {
     LoadBKImage(u"bk_prompt.png");
     SetBackMode(Pelta::BACK_MODE_FRAME, 30);
-    // Taller for a text of more lines than the standard box holds (about 34 characters a line).
+    // A long message (a cause and a file name) gets the wider box; a text of more lines than the
+    // box holds makes it taller still (about 34 characters a line in the standard width).
+    const bool large = IsLong(text_);
+    const int width = large ? kLongWidth : kWidth;
+    const int charsPerLine = kCharsPerLine * width / kWidth;
+    const int linesInBox = kLinesInBox + ((large ? kLongHeight : kHeight) - kHeight) / kLineHeight;
     int lines = 1, column = 0;
     for (char16_t c : text_) {
-        if (c == u'\n' || ++column > kCharsPerLine) ++lines, column = 0;
+        if (c == u'\n' || ++column > charsPerLine) ++lines, column = 0;
     }
-    const int height = kHeight + std::max(0, lines - kLinesInBox) * kLineHeight;
-    if (!Create(parent, u"MessageBox", 0x96020000, Pelta::WS_EX_TOOLWINDOW, Pelta::CRect{0, 0, kWidth, height}))
+    const int height = (large ? kLongHeight : kHeight) + std::max(0, lines - linesInBox) * kLineHeight;
+    if (!Create(parent, u"MessageBox", 0x96020000, Pelta::WS_EX_TOOLWINDOW, Pelta::CRect{0, 0, width, height}))
         return kAnswerNo; // no window: nobody said yes
     CenterWindow();
     const unsigned result = ShowModal(Pelta::SW_SHOW);

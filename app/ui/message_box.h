@@ -12,6 +12,10 @@ class CUIMessageBox : public Pelta::MDialog {
 public:
     static constexpr int kWidth = 380;
     static constexpr int kHeight = 200;
+    // A message of several lines (a failure with its file and cause) gets a larger box.
+    static constexpr int kLongWidth = 560;
+    static constexpr int kLongHeight = 300;
+    static bool IsLong(const std::u16string& text) { return text.size() > 90 || text.find(u'\n') != std::u16string::npos; }
 
     CUIMessageBox(std::u16string caption, std::u16string text, int buttons, std::u16string yes, std::u16string no,
                   std::u16string ok);
@@ -24,6 +28,13 @@ public:
     void InitUI(Pelta::CRect client) override;
     void UISize(Pelta::CRect) override {}
     long OnMessage(unsigned id, unsigned code, unsigned wParam, long lParam) override;
+    // The message, one line (the window's state for the end-to-end tests).
+    std::u16string Text() const {
+        std::u16string line = caption_ + u": " + text_;
+        for (char16_t& c : line)
+            if (c == u'\n') c = u' ';
+        return line;
+    }
 
 private:
     std::u16string caption_, text_;

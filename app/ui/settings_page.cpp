@@ -71,6 +71,14 @@ SettingsPage::SettingsPage(PageHost& host, LanguageTexts& language, Autostart au
     : host_(host), language_(language), autostart_(std::move(autostart)),
       restoreDefaultKeys_(std::move(restoreDefaultKeys)) {}
 
+void SettingsPage::OnShown(bool shown) {
+    if (!shown) return;
+    const bool keyboard = host_.GetSession().GetConnection().ConnectionKind() >= 0;
+    Pelta::MDialog& w = host_.Window();
+    if (Pelta::MControl* c = w.GetControl(kRestoreDefaultsButton)) c->SetControlVisible(keyboard ? 1 : 0);
+    if (Pelta::MControl* c = w.GetControl(kRestoreKeysButton)) c->SetControlVisible(keyboard && restoreDefaultKeys_ ? 1 : 0);
+}
+
 void SettingsPage::Build() {
     Pelta::MDialog& w = host_.Window();
     if (auto* panel = dynamic_cast<Pelta::CArea*>(w.CreateArea(u"CArea", kSettingsPanel, {}, u"", 1, 0)))
@@ -192,7 +200,8 @@ int SettingsPage::SelectLanguage() {
     const int id = list && list->GetCurSel() >= 0 ? static_cast<int>(list->GetCurData()) : 0;
     if (id <= 0) return 0;
     language_.SetLanguageId(id);
-    host_.Settings().WriteLanguageId(id);
+    // Refused: the language changes for this run all the same; the next start says so again.
+    if (const Status written = host_.Settings().WriteLanguageId(id); !written.ok()) host_.ShowError(written);
     ApplyTexts();
     host_.Broadcast(ReloadReason::kLanguage, this);
     return 1;
@@ -215,11 +224,12 @@ int SettingsPage::ApplyKeepLiveLighting() {
     if (!box) return 0;
     const bool keep = box->GetCheck() != 0;
     SettingsStore& settings = host_.Settings();
-    settings.WriteSetting(kKeepLiveLightingSetting, keep ? u"1" : u"0");
-    if (ReadKeepLiveLighting(settings) != keep) {
-        box->SetCheck(keep ? 0 : 1);
-        host_.ShowError(Status(StatusCode::kReadOnly, settings.File().string() + " cannot be written" +
-                                                          (settings.Warning().empty() ? "" : ": " + settings.Warning())));
+    const Status written = settings.WriteSetting(kKeepLiveLightingSetting, keep ? u"1" : u"0");
+    if (!written.ok() || ReadKeepLiveLighting(settings) != keep) {
+        box->SetCheck(ReadKeepLiveLighting(settings) ? 1 : 0); // what is stored
+        host_.ShowError(!written.ok() ? written
+                                      : Status(StatusCode::kReadOnly, settings.File().string() + " cannot be written" +
+                                                                          (settings.Warning().empty() ? "" : ": " + settings.Warning())));
         return 1;
     }
     host_.GetSession().State().keepLiveLighting = keep;

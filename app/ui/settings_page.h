@@ -41,6 +41,8 @@ public:
     void Layout(Pelta::CRect client) override;
     bool OnMessage(unsigned id, unsigned code, unsigned wParam, long lParam, long* result) override;
     void Reload(ReloadReason reason) override;
+    // The restores belong to a keyboard: shown only while one is connected.
+    void OnShown(bool shown) override;
 
     // UpdatePage: from any thread; the controls are touched on the window's thread.
     void SetUpgradeStatus(int button) override;

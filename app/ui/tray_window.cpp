@@ -60,7 +60,9 @@ void TrayWindow::RaiseWindow() {
 }
 
 void TrayWindow::ShowCloseTip() {
-    CloseWindowTipDlg::ShowCloseTip(this, settings_, texts_, close_.TrayAvailable());
+    // A choice the settings file refused is said; the close then follows what is stored.
+    if (const Status written = CloseWindowTipDlg::ShowCloseTip(this, settings_, texts_, close_.TrayAvailable()); !written.ok())
+        ShowError(written);
 }
 
 void TrayWindow::SetCloseTooltip(const std::u16string& text) {

@@ -28,6 +28,16 @@ const char16_t* KindText(int kind) {
 }
 } // namespace
 
+void CRecordList::SetKindText(int kind, std::u16string text) {
+    kindTexts_[kind] = std::move(text);
+    UpdateControl(1, 0);
+}
+
+std::u16string CRecordList::KindName(int kind) const {
+    auto named = kindTexts_.find(kind);
+    return named != kindTexts_.end() && !named->second.empty() ? named->second : std::u16string(KindText(kind));
+}
+
 CRecordList::CRecordList(MObject* parent, unsigned id, CRect rect, int visible)
     : MPanel(parent, id, rect, u"", visible, 1, 1), selectColour_(Manager::GetSelectColor()),
       hoverColour_(Manager::GetSelectColor()) {
@@ -316,7 +326,7 @@ void CRecordList::PaintRows(cairo_t* cr) {
             cairo_restore(cr);
         }
         MRender::DrawText(cr, CRect{0, row.top, 160, row.bottom}, item.text, rowText_, font, centred);
-        MRender::DrawText(cr, CRect{180, row.top, 280, row.bottom}, KindText(item.kind), rowText_, font, centred);
+        MRender::DrawText(cr, CRect{180, row.top, 280, row.bottom}, KindName(item.kind), rowText_, font, centred);
         const std::string delay = std::to_string(item.delay);
         MRender::DrawText(cr, CRect{kDelayLeft, row.top, kDelayRight, row.bottom}, std::u16string(delay.begin(), delay.end()),
                           rowText_, font, centred);

@@ -7,6 +7,7 @@
 // notifying.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -54,6 +55,8 @@ public:
     std::vector<RecordItem*> GetRecordItems() const;
     void SetSelectColor(ARGB colour) { selectColour_ = colour; }
     void SetHoverColor(ARGB colour) { hoverColour_ = colour; }
+    // The names of the press (2) and release (3) kinds in the program's language; English until set.
+    void SetKindText(int kind, std::u16string text);
 
     // In-place delay editing of the selected row.
     void ShowEdit();
@@ -80,6 +83,7 @@ protected:
     void OnScrollPositionChange() override;
 
 private:
+    std::u16string KindName(int kind) const;
     ListRows Rows() const; // under the lock
     void UpdateRange();
     void EditDone(bool commit);
@@ -98,6 +102,7 @@ private:
     ARGB rowText_ = 0xFFFFFFFF;
     MImageList* imageList_ = nullptr;
     CListEdit* edit_ = nullptr; // child, owned by the control list
+    std::map<int, std::u16string> kindTexts_;
 };
 
 } // namespace Pelta

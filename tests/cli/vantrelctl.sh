@@ -51,6 +51,17 @@ check "light" 0 "$(code $B light set 4 --color '#112233')"
 check "free colour mode" "3 0 17 34 3 51" "$(value "$state/201-0.state" b.light.feature)"
 check "json" 1 "$($B --json status | python3 -c 'import json,sys; d=json.load(sys.stdin); print(int(d["connected"] and d["model"]=="Vantrel T201"))')"
 
+# Modes carry one identifier for scripts in every language; the shown name has a field of its own.
+modes_json() { $B --json light list | python3 -c 'import json,sys; m = json.load(sys.stdin)["modes"]; print(" ".join(x[sys.argv[1]] for x in m))' "$1"; }
+ids_english=$(modes_json id)
+check "mode ids" "static breathing wave" "$(cut -d' ' -f1-3 <<<"$ids_english")"
+cp "$XDG_CONFIG_HOME/Vantrel/settings.ini" "$home/settings.saved" 2>/dev/null
+printf '[settings]\nLCID=1034\n' >"$XDG_CONFIG_HOME/Vantrel/settings.ini"
+check "mode ids in Spanish" "$ids_english" "$(modes_json id)"
+check "mode names in Spanish" "yes" "$(modes_json name | grep -q 'Fijo' && echo yes || echo no)"
+check "status mode id in Spanish" 1 "$($B --json status | python3 -c 'import json,sys; l=json.load(sys.stdin)["light"]; print(int(l["id"] != "" and " " not in l["id"] and l["id"] in sys.argv[1].split()))' "$ids_english")"
+if [ -f "$home/settings.saved" ]; then mv "$home/settings.saved" "$XDG_CONFIG_HOME/Vantrel/settings.ini"; else rm -f "$XDG_CONFIG_HOME/Vantrel/settings.ini"; fi
+
 # Profiles: new, switch, export, import under the file's name.
 names() { $B profile list | sed 's/^[* ] //' | sort; }
 profilesBefore=$(names)

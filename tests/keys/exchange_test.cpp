@@ -248,7 +248,7 @@ TEST(Exchange, OutOfRangeValuesAreClampedOrRefused) {
         const std::string macroFile = "<macro><macroinfo " + c.macroInfo + "/><macroitems><item desc='A' " + c.item +
                                       "/></macroitems></macro>";
         ASSERT_TRUE(WriteFileAtomically(rig.dir_ / "m.xml", macroFile));
-        std::string error;
+        Status error;
         const int id = ImportMacro(rig.store_, rig.dir_ / "m.xml", &error);
         EXPECT_EQ(id != 0, c.accepted);
         // The same macro inside a profile file, bound to a key.
@@ -259,8 +259,10 @@ TEST(Exchange, OutOfRangeValuesAreClampedOrRefused) {
         ProfileImport p = ImportProfile(rig.store_, rig.dir_ / "p.xml");
         EXPECT_EQ(p.profile != 0, c.accepted);
         if (!c.accepted) {
-            EXPECT_NE(error.find((rig.dir_ / "m.xml").string() + ": item 1"), std::string::npos) << error;
-            EXPECT_NE(p.error.find((rig.dir_ / "p.xml").string()), std::string::npos) << p.error;
+            EXPECT_NE(error.message().find((rig.dir_ / "m.xml").string() + ": item 1"), std::string::npos) << error.message();
+            EXPECT_NE(p.error.message().find((rig.dir_ / "p.xml").string()), std::string::npos) << p.error.message();
+            EXPECT_EQ(error.code(), StatusCode::kDamaged);
+            EXPECT_EQ(p.error.code(), StatusCode::kDamaged);
             continue;
         }
         made += 2;
@@ -283,7 +285,7 @@ TEST(Exchange, OutOfRangeValuesAreClampedOrRefused) {
                                     "</keyitems></profile>"));
     ProfileImport missing = ImportProfile(rig.store_, rig.dir_ / "missing.xml");
     EXPECT_EQ(missing.profile, 0);
-    EXPECT_NE(missing.error.find("macro 777"), std::string::npos) << missing.error;
+    EXPECT_NE(missing.error.message().find("macro 777"), std::string::npos) << missing.error.message();
     std::vector<ProfileRecord> profiles;
     rig.store_.ListProfiles(&profiles);
     for (const ProfileRecord& r : profiles) EXPECT_NE(r.name, u"missing");
@@ -326,15 +328,21 @@ TEST(ProfileExchange, RefusedFilesSayWhy) {
         const char* cause;
     } cases[] = {{"macro.xml", "<macro><macroinfo/></macro>", "not a profile file"},
                  {"cut.xml", "<profile><keyitems><item key_code='4'", "not well-formed XML"},
-                 {"folder.xml", "", "not a regular file"}};
+                 {"folder.xml", "", "not a regular file"},
+                 {"empty.xml", "-", "the file is empty"},
+                 {"blank.xml", " \r\n\t", "the file is empty"}};
     for (const Case& c : cases) {
         const auto path = rig.dir_ / c.file;
         if (c.text.empty()) std::filesystem::create_directories(path);
-        else ASSERT_TRUE(WriteFileAtomically(path, c.text));
+        else ASSERT_TRUE(WriteFileAtomically(path, c.text == "-" ? std::string() : c.text));
         const ProfileImport refused = ImportProfile(rig.store_, path);
         EXPECT_EQ(refused.profile, 0) << c.file;
-        EXPECT_NE(refused.error.find(path.string()), std::string::npos) << refused.error;
-        EXPECT_NE(refused.error.find(c.cause), std::string::npos) << refused.error;
+        EXPECT_NE(refused.error.message().find(path.string()), std::string::npos) << refused.error.message();
+        EXPECT_NE(refused.error.message().find(c.cause), std::string::npos) << refused.error.message();
+        if (std::string(c.file) == "macro.xml") continue; // a macro file: the macro import takes it
+        Status macroError;
+        EXPECT_EQ(ImportMacro(rig.store_, path, &macroError), 0) << c.file;
+        EXPECT_NE(macroError.message().find(c.cause), std::string::npos) << macroError.message();
     }
     const auto nowhere = rig.dir_ / "no such folder" / "p.xml";
     const Status exported = ExportProfile(rig.store_, rig.profile_, u"P", nowhere);

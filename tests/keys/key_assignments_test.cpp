@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace vantrel {
 namespace {
 
@@ -31,6 +33,7 @@ public:
     }
     void QueueWriteKeys(bool single) override { Add(single ? "write-key" : "write-all"); }
     void SelectFirstColourSet() override { Add("colour-set-1"); }
+    void ShowError(const Status& status) override { Add("error " + status.message()); }
     std::string Trace() {
         std::string t = trace_;
         trace_.clear();
@@ -79,7 +82,7 @@ TEST_F(KeyAssignmentsTest, ListItemsMenuCommandsAndTips) {
     EXPECT_EQ(page_.Trace(), "mark 41 Disabled:, highlight 0, write-key");
     keys_.OnMenuCommand(kMenuOwnFunction);
     EXPECT_EQ(Stored(0x29), -1);
-    EXPECT_EQ(page_.Trace(), "unmark 41, clear-selection, write-key");
+    EXPECT_EQ(page_.Trace(), "unmark 41, write-key, clear-selection"); // the key's slot first, then no key selected
 
     EXPECT_FALSE(keys_.SelectKey(175)); // Fn
     EXPECT_EQ(page_.Trace(), "message 365/366, clear-selection");
@@ -118,7 +121,7 @@ TEST_F(KeyAssignmentsTest, Limits) {
     EXPECT_EQ(page_.Trace(), "message 363/364");
     store_.DeleteProfileKeyFunctions(keys_.Profile());
     keys_.OnMenuCommand(kMenuShortcut);
-    EXPECT_EQ(page_.Trace(), "dialog 7 40, clear-marks, write-key");
+    EXPECT_EQ(page_.Trace(), "dialog 7 40, write-key, clear-marks");
 }
 
 TEST_F(KeyAssignmentsTest, RestoreDefaultKeys) {
@@ -132,6 +135,57 @@ TEST_F(KeyAssignmentsTest, RestoreDefaultKeys) {
     keys_.RestoreDefaultKeys();
     EXPECT_EQ(Stored(4), -1);
     EXPECT_EQ(page_.Trace(), "ask 165, ask 165, colour-set-1, clear-marks, write-all");
+}
+
+// A function click needs a key the user can see selected: none after restore, a refresh, a
+// profile switch or a click beside the keys. Then the click changes nothing and says why.
+TEST_F(KeyAssignmentsTest, AFunctionClickWithoutAVisibleKeyAsksForOne) {
+    const int other = store_.InsertProfile(u"Q", u"");
+    const int first = keys_.Profile();
+    struct Case {
+        const char* name;
+        std::function<void()> drop;
+    } cases[] = {
+        {"restore default keys", [&] { keys_.RestoreDefaultKeys(); }},
+        {"another profile", [&] { keys_.SetProfile(keys_.Profile() == first ? other : first); }},
+        {"a refresh (another keyboard's layout)", [&] { keys_.Refresh(); }},
+        {"a click beside the keys", [&] { keys_.Deselect(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(keys_.SelectKey(0x39));
+        c.drop();
+        EXPECT_EQ(keys_.SelectedKey(), 0);
+        std::vector<KeyFunctionRecord> before[2];
+        ASSERT_TRUE(Store::Listed(store_.ListKeyFunctions(first, 0, &before[0])));
+        ASSERT_TRUE(Store::Listed(store_.ListKeyFunctions(other, 0, &before[1])));
+        page_.Trace();
+        keys_.ChooseListItem(41, 0, 0, u"Esc");
+        EXPECT_EQ(page_.Trace(), "message 800/801, highlight 0");
+        std::vector<KeyFunctionRecord> after[2];
+        ASSERT_TRUE(Store::Listed(store_.ListKeyFunctions(first, 0, &after[0])));
+        ASSERT_TRUE(Store::Listed(store_.ListKeyFunctions(other, 0, &after[1])));
+        EXPECT_EQ(after[0].size(), before[0].size()) << "a key was remapped without being selected";
+        EXPECT_EQ(after[1].size(), before[1].size()) << "a key was remapped without being selected";
+    }
+}
+
+// A save the store refuses is said, and the key keeps its stored function and mark: it is never
+// taken for the key getting its own function back.
+TEST_F(KeyAssignmentsTest, ARefusedSaveIsSaidAndChangesNothing) {
+    ASSERT_TRUE(keys_.SelectKey(0x29));
+    keys_.ChooseListItem(234, 0, 0, u"Volume up");
+    ASSERT_EQ(db_.Execute("CREATE TRIGGER no_keys BEFORE DELETE ON t_key_macro_data BEGIN SELECT RAISE(ABORT, 'refused'); END"),
+              SQLITE_OK);
+    page_.Trace();
+    keys_.OnMenuCommand(kMenuOwnFunction);
+    const std::string trace = page_.Trace();
+    EXPECT_EQ(trace.rfind("error ", 0), 0u) << trace;
+    EXPECT_EQ(trace.find("unmark"), std::string::npos) << trace;
+    EXPECT_EQ(trace.find("write-key"), std::string::npos) << "a key write for nothing stored: " << trace;
+    EXPECT_NE(trace.find("highlight 234"), std::string::npos) << "the list shows the stored function: " << trace;
+    EXPECT_EQ(Stored(0x29), kListCode);
+    EXPECT_EQ(keys_.SelectedKey(), 0x29) << "the selection stays: the user may try again";
 }
 
 class FakePlatform : public HostPlatform {

@@ -110,7 +110,7 @@ void ExpectAllOperationsFail(Store& store) {
     EXPECT_TRUE(profiles.empty());
     EXPECT_FALSE(store.ActivateProfile(1));
     EXPECT_EQ(store.GetActiveProfile(), 0);
-    EXPECT_EQ(store.SaveKeyFunction(key), 0);
+    EXPECT_EQ(store.SaveKeyFunction(key), kKeyFunctionFailed);
     EXPECT_FALSE(store.GetKeyFunction(1, 0, 4, &key));
     EXPECT_EQ(store.ListKeyFunctions(1, 0, &keys), 0);
     EXPECT_TRUE(keys.empty());

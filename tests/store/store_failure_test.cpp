@@ -1,5 +1,6 @@
 // The store on a disk that fails: every operation either lands whole or reports why it did not,
 // naming the file.
+#include "app/store/profile_exchange.h"
 #include "app/store/store.h"
 #include "tests/support/fault_vfs.h"
 #include "tests/support/temp_dir.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 
 namespace vantrel {
 namespace {
@@ -45,19 +47,19 @@ protected:
 
 // A change whose second statement fails keeps nothing of its first.
 TEST_F(StoreFailureTest, FailedOperationsKeepNothingOfTheirFirstStatements) {
-    ASSERT_NE(store_.SaveKeyFunction(Key(4, 7)), 0);
+    ASSERT_GT(store_.SaveKeyFunction(Key(4, 7)), 0);
     int macro = store_.InsertMacro(u"M");
     ASSERT_TRUE(store_.InsertMacroEvents({{0, macro, 2, 0, 65, 10, u"A"}}));
     KeyFunctionRecord bound = Key(5, macro);
     bound.macro_type = kMacroFunctionKind;
-    ASSERT_NE(store_.SaveKeyFunction(bound), 0);
+    ASSERT_GT(store_.SaveKeyFunction(bound), 0);
     // Inserts and deletes of key functions fail from here on; the deletes before them succeed.
     ASSERT_EQ(db_.Execute("CREATE TRIGGER no_keys BEFORE INSERT ON t_key_macro_data BEGIN SELECT RAISE(ABORT, 'refused'); END"),
               SQLITE_OK);
     ASSERT_EQ(db_.Execute("CREATE TRIGGER no_key_delete BEFORE DELETE ON t_key_macro_data WHEN old.macro_type = 3 "
                           "BEGIN SELECT RAISE(ABORT, 'refused'); END"),
               SQLITE_OK);
-    EXPECT_EQ(store_.SaveKeyFunction(Key(4, 8)), 0);
+    EXPECT_EQ(store_.SaveKeyFunction(Key(4, 8)), kKeyFunctionFailed);
     EXPECT_FALSE(store_.LastError().ok());
     KeyFunctionRecord kept;
     ASSERT_TRUE(store_.GetKeyFunction(profile_, 0, 4, &kept)) << "the key lost its function";
@@ -117,7 +119,7 @@ TEST_F(StoreFailureTest, FullDiskAndIoErrorsAreReportedAndKeepNothing) {
             testing::ScopedWriteFault fault(c.fault, 0);
             EXPECT_EQ(store_.InsertProfile(u"new", u""), 0);
             EXPECT_EQ(store_.LastError().code(), c.code);
-            EXPECT_EQ(store_.SaveKeyFunction(Key(6, 1)), 0);
+            EXPECT_EQ(store_.SaveKeyFunction(Key(6, 1)), kKeyFunctionFailed);
             EXPECT_FALSE(store_.RenameProfile(profile_, u"renamed"));
             EXPECT_FALSE(store_.WriteDefaultSettings());
         }
@@ -127,9 +129,29 @@ TEST_F(StoreFailureTest, FullDiskAndIoErrorsAreReportedAndKeepNothing) {
         EXPECT_EQ(Count("t_profile_data"), 1);
         EXPECT_EQ(Count("t_configdata"), 0);
         // Once the disk has room again, the store works on.
-        EXPECT_NE(store_.SaveKeyFunction(Key(6, 1)), 0);
+        EXPECT_GT(store_.SaveKeyFunction(Key(6, 1)), 0);
         EXPECT_TRUE(store_.LastError().ok());
-        store_.SaveKeyFunction(Key(6, 0));
+        {
+            // A refused reset is a failure, never taken for the key getting its own function.
+            testing::ScopedWriteFault fault(c.fault, 0);
+            EXPECT_EQ(store_.SaveKeyFunction(Key(6, 0)), kKeyFunctionFailed);
+        }
+        EXPECT_EQ(store_.SaveKeyFunction(Key(6, 0)), kKeyFunctionReset);
+    }
+}
+
+// A full disk during an import is said as a full disk, never as a damaged file.
+TEST_F(StoreFailureTest, ImportOnAFullDiskSaysTheDiskIsFull) {
+    const auto file = dir_ / "Trip.xml";
+    std::ofstream(file) << "<profile><keyitems><item key_code='4' macro_type='2' macro_value='5'/></keyitems></profile>";
+    for (WriteFault f : {WriteFault::kFull, WriteFault::kIoError}) {
+        testing::ScopedWriteFault fault(f, 0);
+        const ProfileImport imported = ImportProfile(store_, file);
+        EXPECT_EQ(imported.profile, 0);
+        EXPECT_EQ(imported.error.code(), f == WriteFault::kFull ? StatusCode::kFull : StatusCode::kIo)
+            << imported.error.message();
+        EXPECT_EQ(imported.error.message().find("Trip.xml"), std::string::npos)
+            << "the store's refusal is not the file's fault: " << imported.error.message();
     }
 }
 

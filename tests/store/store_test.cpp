@@ -50,7 +50,7 @@ TEST_F(StoreTest, TextIsStoredAndReadBackUnchanged) {
 }
 
 TEST_F(StoreTest, SaveKeyFunctionKeepsOneRowPerKey) {
-    EXPECT_EQ(store_.SaveKeyFunction(Key(1, 0, 1, 5)), 0); // key code 0 changes nothing
+    EXPECT_EQ(store_.SaveKeyFunction(Key(1, 0, 1, 5)), kKeyFunctionFailed); // key code 0 changes nothing
     int first = store_.SaveKeyFunction(Key(1, 4, 1, 5));
     ASSERT_NE(first, 0);
     int second = store_.SaveKeyFunction(Key(1, 4, 2, 6));
@@ -59,9 +59,9 @@ TEST_F(StoreTest, SaveKeyFunctionKeepsOneRowPerKey) {
     ASSERT_EQ(store_.ListKeyFunctions(1, 0, &keys), 1);
     EXPECT_EQ(keys[0].macro_value, 6);
     EXPECT_EQ(keys[0].macro_desc, u"desc");
-    EXPECT_EQ(store_.SaveKeyFunction(Key(1, 4, 0, 0, 0)), 0); // both values 0: the row goes
+    EXPECT_EQ(store_.SaveKeyFunction(Key(1, 4, 0, 0, 0)), kKeyFunctionReset); // both values 0: the row goes
     EXPECT_EQ(store_.ListKeyFunctions(1, 0, &keys), 0);
-    EXPECT_NE(store_.SaveKeyFunction(Key(1, 5, 1, 0, 9)), 0); // a second value alone is kept
+    EXPECT_GT(store_.SaveKeyFunction(Key(1, 5, 1, 0, 9)), 0); // a second value alone is kept
     EXPECT_EQ(store_.ListKeyFunctions(1, 0, &keys), 1);
     store_.DeleteProfileKeyFunctions(1);
     EXPECT_EQ(store_.ListKeyFunctions(1, 0, &keys), 0);

@@ -43,12 +43,13 @@ TEST_F(DialogsTest, TwoButtonBoxAnswersByItsButtons) {
 
 TEST_F(DialogsTest, OneButtonBoxHasOneWideButtonAndAnErrorNamesFileAndCause) {
     WhenBoxOpen([this](CUIMessageBox& box) {
-        EXPECT_EQ(RectOf(box, 33), (Pelta::CRect{60, 160, 320, 190}));
+        // A failure gets the larger box: the kind's line of the language file, then file and cause.
+        EXPECT_EQ(RectOf(box, 33), (Pelta::CRect{60, 260, 500, 290}));
         EXPECT_EQ(box.GetControl(34), nullptr);
         auto* text = dynamic_cast<Pelta::MControlFont*>(box.GetControl(32));
         ASSERT_NE(text, nullptr);
-        EXPECT_EQ(text->GetTitle(), u"cannot write /home/u/p.xml: disk full");
-        headless->Click(box.GetSafeHwnd(), 190, 175);
+        EXPECT_EQ(text->GetTitle(), texts->GetLanguageText(803) + u"\n\ncannot write /home/u/p.xml: disk full");
+        headless->Click(box.GetSafeHwnd(), 280, 275);
     });
     window->ShowError(Status(StatusCode::kFull, "cannot write /home/u/p.xml: disk full"));
     EXPECT_EQ(window->OpenMessageBox(), nullptr);

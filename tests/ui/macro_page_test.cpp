@@ -354,6 +354,30 @@ TEST_F(MacroPageTest, EventsMoveAndDeleteAndDelayEditsAreCheckedAndStored) {
     }
 }
 
+// The moved event stays selected, so that it can be moved on, click after click, either way.
+TEST_F(MacroPageTest, AMovedEventStaysSelectedAndMovesAgain) {
+    const int id = AddMacro(u"Walk", 4); // delays 10, 11, 12, 13
+    Show(*page);
+    auto delays = [&] {
+        std::vector<int> v;
+        for (const auto& e : Stored(id)) v.push_back(e.delay_time);
+        return v;
+    };
+    Click(750 + 60, 180 + 20); // the first row, as a user picks it
+    ASSERT_EQ(Events()->GetCurSel(), 0);
+    struct Step {
+        Pelta::CPoint button;
+        std::vector<int> stored;
+        int selected;
+    } steps[] = {{kDown, {11, 10, 12, 13}, 1}, {kDown, {11, 12, 10, 13}, 2}, {kDown, {11, 12, 13, 10}, 3},
+                 {kDown, {11, 12, 13, 10}, 3}, {kUp, {11, 12, 10, 13}, 2}, {kUp, {11, 10, 12, 13}, 1}};
+    for (const Step& step : steps) {
+        Press(step.button);
+        EXPECT_EQ(delays(), step.stored);
+        EXPECT_EQ(Events()->GetCurSel(), step.selected);
+    }
+}
+
 TEST_F(MacroPageTest, RepeatCountAndDelayModeAreClampedAndStored) {
     const int id = AddMacro(u"Settings", 2);
     Show(*page);
@@ -423,8 +447,9 @@ TEST_F(MacroPageTest, ImportAndExportGoThroughTheFileChooser) {
     host->files.answers = {profile};
     Press(kImport);
     EXPECT_EQ(List()->GetItemCount(), 2);
-    ASSERT_FALSE(host->boxes.empty());
-    EXPECT_NE(WideToUtf8(host->boxes.back().text).find(profile.string()), std::string::npos);
+    ASSERT_FALSE(host->errors.empty());
+    EXPECT_NE(host->errors.back().message().find(profile.string()), std::string::npos);
+    EXPECT_EQ(host->errors.back().code(), StatusCode::kDamaged) << "the file's fault, not the store's";
 }
 
 // Imported files are stored as read, so a macro can hold more actions than a recording makes: it
@@ -484,6 +509,22 @@ TEST_F(MacroPageOnK100Test, SavedMacroBoundToAKeyReachesTheKeyboard) {
         EXPECT_EQ(stream[2 + 3 * i], usages[i]) << i;
         EXPECT_EQ((stream[4 + 3 * i] & 0x80) != 0, i % 2 == 0) << "press bit of event " << i;
     }
+}
+
+// A macro longer than the keyboard's stream is said as soon as it is imported, not only on save.
+TEST_F(MacroPageOnK100Test, TooLongImportIsSaidWhenItLands) {
+    Show(*page);
+    std::string text = "<macro><macroinfo times='1' type='1' delaytime='0'/><macroitems>";
+    for (int i = 0; i < 300; ++i) text += "<item desc='A' type='" + std::to_string(2 + i % 2) + "' value='65' delay_time='5'/>";
+    text += "</macroitems></macro>";
+    const auto file = home / "Long.xml";
+    ASSERT_TRUE(WriteFileAtomically(file, text));
+    host->files.answers = {file};
+    Press(kImport);
+    ASSERT_EQ(List()->GetItemCount(), 1);
+    ASSERT_EQ(host->boxes.size(), 1u);
+    EXPECT_EQ(host->boxes[0].text, texts->GetLanguageText(371));
+    EXPECT_EQ(Stored(static_cast<int>(List()->GetItemData(0))).size(), 300u) << "the store keeps it whole";
 }
 
 // A bound macro longer than the keyboard's stream: the user is told, the keyboard gets its first
