@@ -197,7 +197,8 @@ bool KeyboardLacksStoredKeys(Store& store, int profile, const SlotTable& slots) 
     for (int s = 1; s <= kComplexSlots + kSimpleSlots; ++s)
         if (slots[static_cast<size_t>(s)] != 0) held.insert(slots[static_cast<size_t>(s)]);
     std::vector<KeyFunctionRecord> rows;
-    if (!Store::Listed(store.ListKeyFunctions(profile, 0, &rows))) return;
+    // A store that cannot be read has nothing to write back.
+    if (!Store::Listed(store.ListKeyFunctions(profile, 0, &rows))) return false;
     for (const KeyFunctionRecord& row : rows) {
         // Rows a full rewrite puts in no slot would be missed for ever: only those it writes count.
         const bool written = IsComplexKind(row.macro_type) || (row.macro_type != kOwnFunction && row.macro_value > 0);

@@ -55,7 +55,8 @@ void Lighting::FillLightModeList() {
     // rather than showing none while the keyboard keeps the other profile's light.
     if (active == 0 && !rows.empty()) {
         active = hasDefault ? model_.defaultMode : rows.front().mode;
-        store_.ActivateLight(state_.profile, active);
+        // Refused: the window names it after the handler and shows the stored state again.
+        (void)store_.ActivateLight(state_.profile, active);
     }
     state_.selectedMode = active;
     view_.SetModeList(items, active);

@@ -22,7 +22,6 @@ public:
 
     // Makes the window over `parent` (0: the screen), centred, and runs it: its answer.
     int Run(Pelta::HWND parent);
-    const std::u16string& Text() const { return text_; }
 
     int OnInitDialog() override;
     void InitUI(Pelta::CRect client) override;
