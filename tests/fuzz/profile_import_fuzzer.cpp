@@ -21,7 +21,7 @@ auto Fields(const KeyFunctionRecord& k) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static SQLiteDB db;
     static Store store = [] {
-        db.OpenForModel(fuzzing::Folder(), u"Fuzz");
+        if (!db.OpenForModel(fuzzing::Folder(), u"Fuzz")) std::abort(); // a store that never opens tests nothing
         return Store(db);
     }();
     const auto file = fuzzing::WriteInput(fuzzing::Folder() / "in" / "p.xml", data, size);
