@@ -27,8 +27,10 @@ import sys
 kind, path = sys.argv[1], sys.argv[2]
 data = open(path, "rb").read()
 if kind == "truncated":
-    data = data[: len(data) * 2 // 3]
-    data = data[: data.rfind(b"\n") + 12]
+    # Half-way through the line two thirds in, wherever the line breaks happen to fall.
+    start = data.rfind(b"\n", 0, len(data) * 2 // 3) + 1
+    end = data.find(b"\n", start)
+    data = data[: start + max(3, (end - start) // 2)]
 elif kind == "garbled":
     middle = data.rfind(b"\n", 0, len(data) // 2) + 1  # at the start of a line: markup, not a value
     data = data[:middle] + b"\x00\xff<</\x01>" + data[middle + 8 :]

@@ -13,15 +13,19 @@ for k in E.parse('$source_dir/data/layouts/k100.xml').iter('key'):
 # The user chose "exit" in the close dialog before: the close button ends the program.
 mkdir -p "$XDG_CONFIG_HOME/Vantrel"
 printf '[settings]\nexit_mode=2\n' >"$XDG_CONFIG_HOME/Vantrel/settings.ini"
-e2e_start --simulate=100
+trace=$E2E_OUTPUT/hid.trace
+e2e_start --simulate=100 --trace-hid "$trace"
 e2e_wait 5 e2e_state_is connection-icon 1 || e2e_fail "the K100 is not shown connected"
 
-# Key A becomes B (a key-table write); the close button is pressed once the job is seen running.
-# A slow link keeps it running long enough to be seen on any machine.
-e2e_ctl sim fault K100 slow 40 >/dev/null || e2e_fail "the simulator took no slow fault"
+# Key A becomes B (a key table of four frames, 0x8D); the close button is pressed once the first
+# frame is in the HID trace. A slow link keeps the other three on their way meanwhile.
+table_frames() { grep -c ' 00 8D 3C 00 00 ' "$trace" || true; }
+before=$(table_frames)
+table_started() { [ "$(table_frames)" -gt "$before" ]; }
+e2e_ctl sim fault K100 slow 250 >/dev/null || e2e_fail "the simulator took no slow fault"
 e2e_ctl key set A key:b >"$E2E_OUTPUT/write.txt" 2>&1 &
 writer=$!
-e2e_wait 30 e2e_state_is enabled 0 || e2e_fail "the write job was never seen running"
+e2e_wait 10 table_started || e2e_fail "the key table write never started"
 e2e_click 1245 35 # the close button
 wait "$writer" || e2e_fail "the write was not done: $(cat "$E2E_OUTPUT/write.txt")"
 status=0

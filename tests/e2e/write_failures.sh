@@ -11,7 +11,7 @@ text() { sed -n "s/^$1=//p" "$source_dir/data/language/1033.lan"; }
 # fill NUMBER VALUE: a language text with its %s filled in.
 fill() { local t; t=$(text "$1"); printf '%s' "${t/\%s/$2}"; }
 box_says() { case "$(e2e_state messagebox-text)" in *"$1"*) return 0 ;; *) return 1 ;; esac; }
-BOX_OK=(640 435)
+BOX_OK=(640 484) # the wide box of a message with a cause
 
 light_start --simulate=100
 e2e_wait 10 e2e_state_is tab 1 || e2e_fail "the key page did not open on connection"
