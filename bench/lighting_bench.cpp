@@ -6,6 +6,7 @@
 #include "app/lighting/live_colours.h"
 #include "app/lighting/screen_light.h"
 #include "app/lighting/visualizer.h"
+#include "bench/live_stream_rig.h"
 #include "tests/support/link_rig.h"
 #include "tests/support/worker_doubles.h"
 
@@ -31,23 +32,7 @@ namespace {
 
 using namespace vantrel;
 using namespace vantrel::testing;
-
-// Ten milliseconds of a 440 Hz stereo tone per read, as a capture delivers it.
-class ToneSource : public AudioSource {
-public:
-    bool ReadFloat(std::vector<float>* stereo) override {
-        for (int i = 0; i < 480; ++i, ++t_) {
-            const float s = 0.01f * static_cast<float>(std::sin(2 * M_PI * 440 * t_ / 48000));
-            stereo->push_back(s);
-            stereo->push_back(s);
-        }
-        return true;
-    }
-    bool ReadS16(std::vector<int16_t>*) override { return false; }
-
-private:
-    size_t t_ = 0;
-};
+using namespace vantrel::bench;
 
 class FullHdScreen : public ScreenSource {
 public:
@@ -143,43 +128,19 @@ BENCHMARK(BM_SampleScreen)->Unit(benchmark::kMillisecond);
 // Analysis thread, worker and simulated keyboard together for three seconds.
 void BM_MusicStreamingCpu(benchmark::State& state) {
     for (auto _ : state) {
-        LinkRig rig(KeyboardFamily::kA, 0, &SteadyClock());
-        KeyLayout layout;
-        layout.rowCount = 6;
-        layout.colCount = 21;
-        for (int i = 0; i < 6; ++i)
-            for (int j = 0; j < 21; ++j) {
-                const int code = 4 + (i * 21 + j) % 100;
-                layout.grid[static_cast<size_t>(i)][static_cast<size_t>(j)] = static_cast<uint8_t>(code);
-                layout.lightPosition[code] = code - 4;
-            }
-        const GridSampling sampling = ComputeGridSampling(6, 21);
         ToneSource tone;
-        Visualizer visualizer(&tone);
-        visualizer.SetForeground(17); // the default of RGB keyboards, the costliest pattern in use
-        visualizer.SetBackground(1, 20);
-        visualizer.SetActive(true);
-        LiveColours live(rig.link_);
-        VisibleWindow window;
-        FunctionActions actions;
-        actions.stream = [&] { live.Stream(layout, sampling, false, &visualizer, nullptr, 0); };
-        WorkerState ws;
-        ShowLiveMode(ws, kMusicMode);
-        DeviceTaskQueue queue;
-        DeviceWorker worker(queue, ws, window, actions);
+        LiveStreamRig stream(&tone);
 
         timespec cpu0, cpu1;
         clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu0);
         const auto wall0 = std::chrono::steady_clock::now();
-        visualizer.Start();
-        worker.Start();
+        stream.Start();
         std::this_thread::sleep_for(std::chrono::seconds(3));
-        worker.Stop();
-        visualizer.Stop();
+        stream.Stop();
         clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu1);
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
         const double cpu = (cpu1.tv_sec - cpu0.tv_sec) + (cpu1.tv_nsec - cpu0.tv_nsec) / 1e9;
-        const int frames = rig.Keyboard([](SimKeyboard& k) { return k.A().liveFrames; });
+        const int frames = stream.LiveFrames();
         state.counters["cpu_pct_of_core"] = 100.0 * cpu / wall;
         state.counters["frames_per_s"] = frames / wall;
     }
@@ -237,29 +198,7 @@ void BM_MusicStreamingPulseCpu(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        LinkRig rig(KeyboardFamily::kA, 0, &SteadyClock());
-        KeyLayout layout;
-        layout.rowCount = 6;
-        layout.colCount = 21;
-        for (int i = 0; i < 6; ++i)
-            for (int j = 0; j < 21; ++j) {
-                const int code = 4 + (i * 21 + j) % 100;
-                layout.grid[static_cast<size_t>(i)][static_cast<size_t>(j)] = static_cast<uint8_t>(code);
-                layout.lightPosition[code] = code - 4;
-            }
-        const GridSampling sampling = ComputeGridSampling(6, 21);
-        Visualizer visualizer(&capture);
-        visualizer.SetForeground(17);
-        visualizer.SetBackground(1, 20);
-        visualizer.SetActive(true);
-        LiveColours live(rig.link_);
-        VisibleWindow window;
-        FunctionActions actions;
-        actions.stream = [&] { live.Stream(layout, sampling, false, &visualizer, nullptr, 0); };
-        WorkerState ws;
-        ShowLiveMode(ws, kMusicMode);
-        DeviceTaskQueue queue;
-        DeviceWorker worker(queue, ws, window, actions);
+        LiveStreamRig stream(&capture);
         TonePlayer tone;
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         if (!tone.Playing()) {
@@ -271,16 +210,14 @@ void BM_MusicStreamingPulseCpu(benchmark::State& state) {
         const double tone0 = tone.CpuSeconds();
         clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu0);
         const auto wall0 = std::chrono::steady_clock::now();
-        visualizer.Start();
-        worker.Start();
+        stream.Start();
         std::this_thread::sleep_for(std::chrono::seconds(3));
-        worker.Stop();
-        visualizer.Stop();
+        stream.Stop();
         clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu1);
         const double toneCpu = tone.CpuSeconds() - tone0;
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
         const double cpu = (cpu1.tv_sec - cpu0.tv_sec) + (cpu1.tv_nsec - cpu0.tv_nsec) / 1e9 - toneCpu;
-        const int frames = rig.Keyboard([](SimKeyboard& k) { return k.A().liveFrames; });
+        const int frames = stream.LiveFrames();
         state.counters["cpu_pct_of_core"] = 100.0 * cpu / wall;
         state.counters["tone_player_pct_of_core"] = 100.0 * toneCpu / wall;
         state.counters["frames_per_s"] = frames / wall;
@@ -316,26 +253,8 @@ void BM_ScreenModeCpu(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        LinkRig rig(KeyboardFamily::kA, 0, &SteadyClock());
-        KeyLayout layout;
-        layout.rowCount = 6;
-        layout.colCount = 21;
-        for (int i = 0; i < 6; ++i)
-            for (int j = 0; j < 21; ++j) {
-                const int code = 4 + (i * 21 + j) % 100;
-                layout.grid[static_cast<size_t>(i)][static_cast<size_t>(j)] = static_cast<uint8_t>(code);
-                layout.lightPosition[code] = code - 4;
-            }
-        const GridSampling sampling = ComputeGridSampling(6, 21);
         ScreenLight screen(x11.get());
-        LiveColours live(rig.link_);
-        VisibleWindow window;
-        FunctionActions actions;
-        actions.stream = [&] { live.Stream(layout, sampling, true, nullptr, &screen, 0); };
-        WorkerState ws;
-        ShowLiveMode(ws, kScreenMode);
-        DeviceTaskQueue queue;
-        DeviceWorker worker(queue, ws, window, actions);
+        LiveStreamRig stream(&screen);
 
         const char* xPid = std::getenv("VANTREL_X_PID");
         const long x0 = ProcessTicks(xPid);
@@ -344,15 +263,15 @@ void BM_ScreenModeCpu(benchmark::State& state) {
         const auto wall0 = std::chrono::steady_clock::now();
         screen.SetActive(true);
         screen.Start(21, 6);
-        worker.Start();
+        stream.Start();
         std::this_thread::sleep_for(std::chrono::seconds(3));
-        worker.Stop();
+        stream.Stop();
         screen.SetActive(false);
         clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu1);
         const long x1 = ProcessTicks(xPid);
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
         const double cpu = (cpu1.tv_sec - cpu0.tv_sec) + (cpu1.tv_nsec - cpu0.tv_nsec) / 1e9;
-        const int frames = rig.Keyboard([](SimKeyboard& k) { return k.A().liveFrames; });
+        const int frames = stream.LiveFrames();
         state.counters["cpu_pct_of_core"] = 100.0 * cpu / wall;
         if (x0 >= 0 && x1 >= 0)
             state.counters["x_server_pct_of_core"] = 100.0 * static_cast<double>(x1 - x0) / sysconf(_SC_CLK_TCK) / wall;
