@@ -16,12 +16,6 @@ constexpr uint32_t kPreset1[8] = {0, 0x0000FF, 0x00FF00, 0xFF0000, 0x00FFFF, 0xF
 constexpr uint32_t kPreset2[8] = {0x000000, 0x0000FF, 0x00FF00, 0xFF0000, 0x00FFFF, 0xFF00FF, 0xFFFF00, 0xFFFFFF};
 constexpr uint32_t kAreaPalette[7] = {0x0000FF, 0x00FF00, 0xFF0000, 0x00FFFF, 0xFF00FF, 0xFFFF00, 0xFFFFFF};
 
-constexpr unsigned kBrightnessControl = 0x001;
-constexpr unsigned kFreeColour = 0x010;
-constexpr unsigned kSwatch = 0x020;
-constexpr unsigned kPresetGroup1 = 0x040;
-constexpr unsigned kPresetGroup2 = 0x080;
-constexpr int kUp = 2;
 
 // The loop of each moving effect at the slowest and the fastest speed, in seconds.
 struct Tempo {
@@ -138,7 +132,7 @@ void Paint(Effect effect, const Frame& f, std::vector<uint32_t>& out) {
             // The drop runs from above the top row to below the bottom one, a short trail behind it.
             const double trail = 0.35;
             const double drop = Fraction(f.t + ColumnPhase(EffectColumn(*f.in.geometry, k))) * (1 + trail) - trail / 2;
-            const double pos = f.in.row.direction == kUp ? 1.0 - y : y;
+            const double pos = f.in.row.direction == kDirectionUp ? 1.0 - y : y;
             const double behind = drop - pos;
             c = behind >= 0 && behind <= trail ? Level(f.colour.colour, 1.0 - behind / trail) : 0;
             break;
@@ -192,8 +186,8 @@ RowColour ResolveRowColour(const LightRecord& row, unsigned caps) {
         return {false, kPreset1[row.colorindex]};
     }
     if (caps & kPresetGroup2) return {false, kPreset2[row.colorindex >= 0 && row.colorindex < 8 ? row.colorindex : 0]};
-    if (caps & (kFreeColour | kSwatch))
-        return {(caps & kSwatch) && row.colorful == 1, static_cast<uint32_t>(row.color_value) & 0xFFFFFF};
+    if (caps & (kFreeColourControl | kColourfulSwatch))
+        return {(caps & kColourfulSwatch) && row.colorful == 1, static_cast<uint32_t>(row.color_value) & 0xFFFFFF};
     return {true, static_cast<uint32_t>(row.color_value) & 0xFFFFFF}; // the keyboard picks its own colours
 }
 
@@ -201,15 +195,15 @@ unsigned OfferedControls(unsigned caps, KeyboardFamily family, int mode) {
     if (caps & (kPerKeyColours | kMusicMode | kScreenMode)) return caps;
     if (family == KeyboardFamily::kB) {
         // The report carries a colour index, not a colour: only the free-colour mode sends one.
-        if (mode != kFreeColourMode && (caps & (kFreeColour | kSwatch)))
-            caps = (caps & ~(kFreeColour | kSwatch)) | kPresetGroup1;
-        if (mode == kFreeColourMode) caps &= ~kSwatch;
+        if (mode != kFreeColourMode && (caps & (kFreeColourControl | kColourfulSwatch)))
+            caps = (caps & ~(kFreeColourControl | kColourfulSwatch)) | kPresetGroup1;
+        if (mode == kFreeColourMode) caps &= ~kColourfulSwatch;
         return caps;
     }
     // Family A's report has a colourful flag and one colour, and no room for area colours.
     caps &= ~kAreaColours;
-    if (caps & (kPresetGroup1 | kPresetGroup2)) caps &= ~(kFreeColour | kSwatch);
-    else if (caps & kSwatch) caps |= kFreeColour;
+    if (caps & (kPresetGroup1 | kPresetGroup2)) caps &= ~(kFreeColourControl | kColourfulSwatch);
+    else if (caps & kColourfulSwatch) caps |= kFreeColourControl;
     return caps;
 }
 

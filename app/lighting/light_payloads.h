@@ -12,6 +12,12 @@
 
 namespace vantrel {
 
+// A light mode's capability bits: which controls it has and which colour it takes.
+inline constexpr unsigned kBrightnessControl = 0x001;
+inline constexpr unsigned kFreeColourControl = 0x010;
+inline constexpr unsigned kColourfulSwatch = 0x020;
+inline constexpr unsigned kPresetGroup1 = 0x040;
+inline constexpr unsigned kPresetGroup2 = 0x080;
 inline constexpr unsigned kPerKeyColours = 0x100;
 inline constexpr unsigned kMusicMode = 0x200;
 inline constexpr unsigned kScreenMode = 0x400;
